@@ -1,0 +1,17 @@
+// Which screen the display pass is showing, and the score handed from a game to
+// the screens after it.
+#pragma once
+
+using AppState = int;
+
+constexpr AppState STATE_PLAY = 0;
+constexpr AppState STATE_HIGH_SCORES = 1;
+constexpr AppState STATE_CREDITS = 2;
+constexpr AppState STATE_QUIT = 3;
+constexpr AppState STATE_NONE = 4;
+constexpr AppState STATE_MENU = 5;
+
+extern AppState appState;
+
+// Final score of the last finished game.
+extern int lastScore;

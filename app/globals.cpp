@@ -1,0 +1,50 @@
+// Every program-wide object with a constructor is defined here, in one file,
+// because C++ orders the construction of globals only within a file. The order
+// matters: the first sound starts the sound system, the fonts read their file
+// before the window exists, and exit() destroys them in reverse.
+#include "app/app_state.h"
+#include "app/frame_limiter.h"
+#include "assets/tile_font.h"
+#include "frontend/high_scores.h"
+#include "frontend/menu.h"
+#include "game/game_runner.h"
+#include "render/game_scene.h"
+#include "render/texture.h"
+#include "sound/sound.h"
+
+#include <cstdio>
+
+namespace {
+
+// The console is the player's log: show each line as it happens, even when
+// standard output is a file or a pipe. Must precede every other global's output.
+[[maybe_unused]] const bool consoleLineBuffered =
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) == 0;
+
+constexpr int FULL_VOLUME = 255;
+constexpr int MENU_FRAMES_PER_SECOND = 60;
+constexpr int SMALL_FONT_SIZE = 14;
+constexpr int LARGE_FONT_SIZE = 30;
+
+} // namespace
+
+AppState appState = STATE_MENU;
+int lastScore = 0;
+
+Sound lineRemovedSound("lineRemoved.wav", FULL_VOLUME);
+Sound fourLinesRemovedSound("4_linesRemoved.wav", FULL_VOLUME);
+Sound boardDiedSound("boardDied.wav", FULL_VOLUME);
+Sound brickRotateSound("brickRotate.wav", FULL_VOLUME);
+Sound brickDieSound("brickDie.wav", FULL_VOLUME);
+Sound brickFallSound("brickFall.wav", FULL_VOLUME);
+std::ifstream highScoreFile;
+Menu mainMenu;
+FrameLimiter frameLimiter(MENU_FRAMES_PER_SECOND);
+TileFont smallFont(SMALL_FONT_SIZE, SMALL_FONT_SIZE);
+TileFont largeFont(LARGE_FONT_SIZE, LARGE_FONT_SIZE);
+Texture blockTexture;
+Texture chromeTexture;
+
+HighScoreTable highScores;
+GameScene* gameScene = nullptr;
+GameRunner gameRunner;

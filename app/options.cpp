@@ -1,0 +1,72 @@
+#include "app/options.h"
+
+#include <cstring>
+
+namespace {
+
+struct GlutOption {
+    const char* name;
+    int values; // how many arguments follow it
+};
+
+// The options freeglut's glutInit understands; anything else is ours or an error.
+constexpr GlutOption GLUT_OPTIONS[] = {
+    {"-display", 1}, {"-geometry", 1}, {"-direct", 0}, {"-indirect", 0},
+    {"-iconic", 0},  {"-gldebug", 0},  {"-sync", 0},
+};
+
+const GlutOption* findGlutOption(const char* arg) {
+    for (const GlutOption& option : GLUT_OPTIONS) {
+        if (std::strcmp(arg, option.name) == 0) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(int argc, const char* const* argv) {
+    CommandLine result;
+    result.glutArgs.emplace_back(argc > 0 ? argv[0] : "zorblax");
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--windowed") == 0) {
+            result.windowed = true;
+        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            result.action = CommandLine::Action::ShowHelp;
+            return result;
+        } else if (const GlutOption* option = findGlutOption(arg)) {
+            if (i + option->values >= argc) {
+                result.action = CommandLine::Action::Reject;
+                result.rejected = arg;
+                return result;
+            }
+            for (int k = 0; k <= option->values; ++k) {
+                result.glutArgs.emplace_back(argv[i + k]);
+            }
+            i += option->values;
+        } else {
+            result.action = CommandLine::Action::Reject;
+            result.rejected = arg;
+            return result;
+        }
+    }
+    return result;
+}
+
+std::string usageText(const std::string& programName) {
+    return "Usage: " + programName + " [--windowed] [--help] [GLUT options]\n"
+           "Zorblax, a 3D falling-block puzzle game. Run it in the folder that holds\n"
+           "its data files; it keeps its high scores there in \"data.dat\".\n"
+           "\n"
+           "  --windowed    play in a 640 x 480 window instead of full screen\n"
+           "  --help        print this help and exit\n"
+           "\n"
+           "GLUT options -display DISPLAY, -geometry WxH+X+Y, -direct, -indirect,\n"
+           "-iconic, -gldebug and -sync are handed to GLUT.\n"
+           "\n"
+           "Keys: Up/Down and Return in the menu; Left/Right move, Down drops,\n"
+           "Alt rotates, Space recolours the brick, Return changes the look,\n"
+           "Escape ends the game; Space leaves the score screens.\n";
+}

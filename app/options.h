@@ -1,0 +1,20 @@
+// The command line: the game's own options, and GLUT's, which pass through.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    enum class Action { Play, ShowHelp, Reject };
+    Action action = Action::Play;
+    bool windowed = false;
+    std::string rejected;              // the argument that was not understood
+    std::vector<std::string> glutArgs; // program name first, then GLUT's own options
+};
+
+CommandLine parseCommandLine(int argc, const char* const* argv);
+
+std::string usageText(const std::string& programName);
+
+// Exit status for a command line that was not understood.
+constexpr int EXIT_USAGE = 2;

@@ -1,0 +1,33 @@
+// The three operating-system services the whole game runs on: polling a key,
+// reading the millisecond tick count, and sleeping. The game links one back end:
+// the real one (X11 key map, monotonic clock) or the tests' fake one.
+#pragma once
+
+#include <cstdint>
+
+enum VirtualKey : int {
+    VK_RETURN = 0x0D,
+    VK_MENU = 0x12, // either Alt key
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+};
+
+// Bit set in GetAsyncKeyState's result while the key is held at the moment of the call.
+constexpr std::uint16_t KEY_DOWN_BIT = 0x8000;
+
+// Whether the key is held right now, without relying on window events.
+std::uint16_t GetAsyncKeyState(int virtualKey);
+
+// Milliseconds from a monotonic clock; wraps after 2^32 ms, so take differences unsigned.
+std::uint32_t GetTickCount();
+
+void Sleep(std::uint32_t milliseconds);
+
+inline bool isKeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & KEY_DOWN_BIT) != 0; }
+
+// The unsigned difference keeps a guard right across the wrap of the tick count.
+inline std::uint32_t elapsedSince(std::uint32_t stamp) { return GetTickCount() - stamp; }

@@ -1,0 +1,69 @@
+// Real platform back end: key state straight from the X server's key map on a
+// connection of our own, so keys stay current inside loops that handle no events.
+#include "app/platform.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <ctime>
+
+namespace {
+
+Display* keyDisplay() {
+    // Opened once and kept for the life of the process; a game without an X
+    // server simply sees every key up.
+    static Display* display = XOpenDisplay(nullptr);
+    return display;
+}
+
+bool isKeysymDown(Display* display, const char keys[32], KeySym keysym) {
+    KeyCode code = XKeysymToKeycode(display, keysym);
+    return code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
+}
+
+struct KeyBinding {
+    int virtualKey;
+    KeySym keysym;
+};
+
+// Several X keys may stand for one virtual key: either Alt, either Return.
+constexpr KeyBinding KEY_BINDINGS[] = {
+    {VK_RETURN, XK_Return}, {VK_RETURN, XK_KP_Enter},   {VK_MENU, XK_Alt_L},
+    {VK_MENU, XK_Alt_R},    {VK_MENU, XK_Meta_L},       {VK_MENU, XK_Meta_R},
+    {VK_MENU, XK_ISO_Level3_Shift}, {VK_ESCAPE, XK_Escape}, {VK_SPACE, XK_space},
+    {VK_LEFT, XK_Left},     {VK_UP, XK_Up},             {VK_RIGHT, XK_Right},
+    {VK_DOWN, XK_Down},
+};
+
+} // namespace
+
+std::uint16_t GetAsyncKeyState(int virtualKey) {
+    Display* display = keyDisplay();
+    if (display == nullptr) {
+        return 0;
+    }
+    char keys[32];
+    XQueryKeymap(display, keys);
+    for (const KeyBinding& binding : KEY_BINDINGS) {
+        if (binding.virtualKey == virtualKey && isKeysymDown(display, keys, binding.keysym)) {
+            return KEY_DOWN_BIT;
+        }
+    }
+    return 0;
+}
+
+std::uint32_t GetTickCount() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const std::uint64_t ms =
+        static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<std::uint32_t>(ms);
+}
+
+void Sleep(std::uint32_t milliseconds) {
+    timespec wait{};
+    wait.tv_sec = milliseconds / 1000;
+    wait.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+    while (nanosleep(&wait, &wait) != 0) {
+    }
+}

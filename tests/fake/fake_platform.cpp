@@ -1,0 +1,70 @@
+// Fake platform back end linked into the tests in place of the X11 one.
+#include "tests/fake/fake_platform.h"
+
+#include "app/platform.h"
+
+#include <bitset>
+
+namespace {
+
+constexpr int KEY_COUNT = 256;
+
+// Function-local so that globals built before main can already use them.
+struct FakeState {
+    std::bitset<KEY_COUNT> keys;
+    std::uint32_t ticks = 0;
+    std::uint32_t slept = 0;
+    std::function<void()> tickHook;
+};
+
+FakeState& state() {
+    static FakeState fake;
+    return fake;
+}
+
+} // namespace
+
+namespace fakePlatform {
+
+void reset() { state() = FakeState{}; }
+
+void setKeyDown(int virtualKey, bool down) {
+    if (virtualKey >= 0 && virtualKey < KEY_COUNT) {
+        state().keys[static_cast<std::size_t>(virtualKey)] = down;
+    }
+}
+
+void releaseAllKeys() { state().keys.reset(); }
+
+void setTime(std::uint32_t ticks) { state().ticks = ticks; }
+
+void advance(std::uint32_t milliseconds) { state().ticks += milliseconds; }
+
+std::uint32_t now() { return state().ticks; }
+
+void setTickHook(std::function<void()> hook) { state().tickHook = std::move(hook); }
+
+std::uint32_t totalSleptMs() { return state().slept; }
+
+} // namespace fakePlatform
+
+std::uint16_t GetAsyncKeyState(int virtualKey) {
+    if (virtualKey < 0 || virtualKey >= KEY_COUNT) {
+        return 0;
+    }
+    return state().keys[static_cast<std::size_t>(virtualKey)] ? KEY_DOWN_BIT : 0;
+}
+
+std::uint32_t GetTickCount() {
+    if (state().tickHook) {
+        // Copy first: the hook may replace itself.
+        std::function<void()> hook = state().tickHook;
+        hook();
+    }
+    return state().ticks;
+}
+
+void Sleep(std::uint32_t milliseconds) {
+    state().slept += milliseconds;
+    state().ticks += milliseconds;
+}

@@ -1,0 +1,27 @@
+// Test controls for the fake platform back end: a key table and a clock that the
+// test sets, so rules code runs unchanged against scripted input and time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace fakePlatform {
+
+// All keys up, clock at 0, no hook, nothing slept.
+void reset();
+
+void setKeyDown(int virtualKey, bool down);
+void releaseAllKeys();
+
+void setTime(std::uint32_t ticks);
+void advance(std::uint32_t milliseconds); // wraps like the real tick count
+std::uint32_t now();
+
+// Called at every GetTickCount, before it answers: lets a test script what a
+// blocking loop sees (press a key at some time, move the clock on).
+void setTickHook(std::function<void()> hook);
+
+// Sleep does not block: it moves the clock on and is recorded here.
+std::uint32_t totalSleptMs();
+
+} // namespace fakePlatform

@@ -1,0 +1,173 @@
+#include "tests/harness/x_session.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+Display* asDisplay(void* handle) { return static_cast<Display*>(handle); }
+
+std::optional<WindowInfo> searchTree(Display* display, Window window, const std::string& title) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+        const bool match = title == name;
+        XFree(name);
+        if (match) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, window, &attributes) != 0 &&
+                attributes.map_state == IsViewable) {
+                Window child;
+                int rootX = 0;
+                int rootY = 0;
+                XTranslateCoordinates(display, window, attributes.root, 0, 0, &rootX, &rootY,
+                                      &child);
+                return WindowInfo{window, rootX, rootY, attributes.width, attributes.height};
+            }
+        }
+    }
+    Window root;
+    Window parent;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return std::nullopt;
+    }
+    std::optional<WindowInfo> found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        found = searchTree(display, children[i], title);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+} // namespace
+
+Screenshot::Screenshot(int width, int height, std::vector<Rgb> pixels)
+    : w(width), h(height), data(std::move(pixels)) {}
+
+Rgb Screenshot::average(int x, int y, int radius) const {
+    long r = 0;
+    long g = 0;
+    long b = 0;
+    long n = 0;
+    for (int py = std::max(0, y - radius); py <= std::min(h - 1, y + radius); ++py) {
+        for (int px = std::max(0, x - radius); px <= std::min(w - 1, x + radius); ++px) {
+            const Rgb c = pixel(px, py);
+            r += c.r;
+            g += c.g;
+            b += c.b;
+            ++n;
+        }
+    }
+    if (n == 0) {
+        return {};
+    }
+    return {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+}
+
+int Screenshot::litPixels(int x0, int y0, int x1, int y1, int threshold) const {
+    int count = 0;
+    for (int y = std::max(0, y0); y < std::min(h, y1); ++y) {
+        for (int x = std::max(0, x0); x < std::min(w, x1); ++x) {
+            const Rgb c = pixel(x, y);
+            if (c.r + c.g + c.b > threshold) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+bool Screenshot::savePpm(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    for (const Rgb& c : data) {
+        const char bytes[3] = {static_cast<char>(c.r), static_cast<char>(c.g),
+                               static_cast<char>(c.b)};
+        out.write(bytes, 3);
+    }
+    return static_cast<bool>(out);
+}
+
+XSession::XSession(const std::string& display) { handle = XOpenDisplay(display.c_str()); }
+
+XSession::~XSession() {
+    if (handle != nullptr) {
+        releaseAll();
+        XCloseDisplay(asDisplay(handle));
+    }
+}
+
+std::optional<WindowInfo> XSession::findWindow(const std::string& title) {
+    Display* display = asDisplay(handle);
+    return searchTree(display, DefaultRootWindow(display), title);
+}
+
+void XSession::press(const std::string& keyName) {
+    Display* display = asDisplay(handle);
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keyName.c_str()));
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XSync(display, False);
+    held.push_back(keyName);
+}
+
+void XSession::release(const std::string& keyName) {
+    Display* display = asDisplay(handle);
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keyName.c_str()));
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    held.erase(std::remove(held.begin(), held.end(), keyName), held.end());
+}
+
+void XSession::tap(const std::string& keyName, int holdMs) {
+    press(keyName);
+    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+    release(keyName);
+}
+
+void XSession::releaseAll() {
+    const std::vector<std::string> keys = held;
+    for (const std::string& key : keys) {
+        release(key);
+    }
+}
+
+bool XSession::isHeld(const std::string& keyName) {
+    Display* display = asDisplay(handle);
+    char keys[32];
+    XQueryKeymap(display, keys);
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keyName.c_str()));
+    return code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
+}
+
+Screenshot XSession::grabScreen() {
+    Display* display = asDisplay(handle);
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    std::vector<Rgb> pixels;
+    if (image == nullptr) {
+        return Screenshot(0, 0, pixels);
+    }
+    pixels.reserve(static_cast<std::size_t>(attributes.width * attributes.height));
+    for (int y = 0; y < attributes.height; ++y) {
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long value = XGetPixel(image, x, y);
+            pixels.push_back({static_cast<int>((value & image->red_mask) >> 16),
+                              static_cast<int>((value & image->green_mask) >> 8),
+                              static_cast<int>(value & image->blue_mask)});
+        }
+    }
+    XDestroyImage(image);
+    return Screenshot(attributes.width, attributes.height, std::move(pixels));
+}

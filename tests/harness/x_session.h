@@ -1,0 +1,68 @@
+// A test's own connection to the X server: finds windows, holds and releases
+// keys through XTEST, and reads the screen back.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct WindowInfo {
+    unsigned long id = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct Rgb {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+};
+
+class Screenshot {
+public:
+    Screenshot(int width, int height, std::vector<Rgb> pixels);
+    int width() const { return w; }
+    int height() const { return h; }
+    Rgb pixel(int x, int y) const { return data[static_cast<std::size_t>(y * w + x)]; }
+    // Mean colour of the square of the given half-size around (x, y).
+    Rgb average(int x, int y, int radius) const;
+    // How many pixels of the rectangle differ from black by more than the threshold.
+    int litPixels(int x0, int y0, int x1, int y1, int threshold = 24) const;
+    bool savePpm(const std::string& path) const;
+
+private:
+    int w;
+    int h;
+    std::vector<Rgb> data;
+};
+
+class XSession {
+public:
+    explicit XSession(const std::string& display);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    bool connected() const { return handle != nullptr; }
+
+    // A top-level window whose name is the title, if there is one right now.
+    std::optional<WindowInfo> findWindow(const std::string& title);
+
+    // Keys by X key name ("Return", "Up", "Alt_L", "space", "Escape", ...).
+    void press(const std::string& keyName);
+    void release(const std::string& keyName);
+    // Holds the key long enough for a polling loop to see it, then lets go.
+    void tap(const std::string& keyName, int holdMs = 150);
+    void releaseAll();
+
+    Screenshot grabScreen();
+    // Whether the key reads as held in the server's key map.
+    bool isHeld(const std::string& keyName);
+
+private:
+    void* handle = nullptr; // Display*
+    std::vector<std::string> held;
+};

@@ -1,0 +1,83 @@
+// The program as a player starts it: its window, full screen or not, and its
+// command line.
+#include "tests/harness/game_process.h"
+#include "tests/harness/x_session.h"
+#include "tests/harness/xvfb_server.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int START_TIMEOUT_MS = 30000;
+constexpr int EXIT_TIMEOUT_MS = 30000;
+constexpr int SCREEN_WIDTH = 1024;
+constexpr int SCREEN_HEIGHT = 768;
+
+class ShellWindowTest : public ::testing::Test {
+protected:
+    XvfbServer server{SCREEN_WIDTH, SCREEN_HEIGHT};
+    GameFolder folder;
+};
+
+TEST_F(ShellWindowTest, FullScreenWindowTitledZorblax) {
+    ASSERT_TRUE(server.running());
+    GameProcess game(server.display(), folder);
+    XSession x(server.display());
+    ASSERT_TRUE(x.connected());
+    std::optional<WindowInfo> window;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            window = x.findWindow("Zorblax");
+            return window && window->width == SCREEN_WIDTH && window->height == SCREEN_HEIGHT;
+        },
+        START_TIMEOUT_MS))
+        << "no full-screen window; stdout: " << game.standardOutput()
+        << " stderr: " << game.standardError();
+    EXPECT_EQ(window->x, 0);
+    EXPECT_EQ(window->y, 0);
+    EXPECT_TRUE(game.running());
+}
+
+TEST_F(ShellWindowTest, WindowedOptionKeepsTheSmallWindow) {
+    GameProcess game(server.display(), folder, {"--windowed"});
+    XSession x(server.display());
+    std::optional<WindowInfo> window;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            window = x.findWindow("Zorblax");
+            return window.has_value();
+        },
+        START_TIMEOUT_MS))
+        << game.standardError();
+    // Give a full-screen switch, had one been asked for, the time to happen.
+    EXPECT_FALSE(waitUntil(
+        [&] {
+            window = x.findWindow("Zorblax");
+            return window && window->width != 640;
+        },
+        2000));
+    EXPECT_EQ(window->width, 640);
+    EXPECT_EQ(window->height, 480);
+}
+
+TEST_F(ShellWindowTest, HelpPrintsUsageAndExitsZero) {
+    GameProcess game(server.display(), folder, {"--help"});
+    ASSERT_TRUE(game.waitForExit(EXIT_TIMEOUT_MS));
+    EXPECT_TRUE(game.result().exited);
+    EXPECT_EQ(game.result().status, 0);
+    EXPECT_NE(game.standardOutput().find("Usage: "), std::string::npos);
+    EXPECT_NE(game.standardOutput().find("--windowed"), std::string::npos);
+    EXPECT_EQ(game.standardError(), "");
+}
+
+TEST_F(ShellWindowTest, UnknownOptionPrintsUsageOnStandardErrorAndExitsTwo) {
+    GameProcess game(server.display(), folder, {"--bogus"});
+    ASSERT_TRUE(game.waitForExit(EXIT_TIMEOUT_MS));
+    EXPECT_TRUE(game.result().exited);
+    EXPECT_EQ(game.result().status, 2);
+    EXPECT_NE(game.standardError().find("--bogus"), std::string::npos);
+    EXPECT_NE(game.standardError().find("Usage: "), std::string::npos);
+    EXPECT_EQ(game.standardOutput().find("Usage: "), std::string::npos);
+}
+
+} // namespace
