@@ -1,0 +1,35 @@
+// Builds the game's tile-font file: a header and one tagged RGBA image per glyph.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace assetgen {
+
+class TileFontWriter {
+  public:
+    static constexpr int32_t HEADER_VALUE = 1;
+    static constexpr int32_t PIXEL_FORMAT_RGBA = 6408; // GL_RGBA
+    static constexpr int BYTES_PER_PIXEL = 4;
+    static constexpr int HEADER_BYTES = 17;
+    static constexpr int LEADING_RESERVED_BYTES = 15;
+    static constexpr int TRAILING_RESERVED_BYTES = 13;
+    // Reserved fields plus the four size fields around the tag and pixels.
+    static constexpr int RECORD_OVERHEAD_BYTES = 44;
+
+    // `rgba` holds rows * columns pixels, top row first.
+    void addTile(const std::string& tag, int rows, int columns, const std::vector<uint8_t>& rgba);
+    std::vector<uint8_t> encode() const;
+
+  private:
+    struct Tile {
+        std::string tag;
+        int rows;
+        int columns;
+        std::vector<uint8_t> rgba;
+    };
+    std::vector<Tile> tiles_;
+};
+
+} // namespace assetgen

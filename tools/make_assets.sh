@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the asset generator and writes the game's pictures and font into data/.
+#   ASSETGEN_BUILD_DIR   build directory (default: <repo>/build-assetgen)
+#   ASSETGEN_DATA_DIR    output directory (default: <repo>/data)
+#   ASSETGEN_PREVIEW_DIR if set, PNG previews of every picture are written there too
+set -euo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${ASSETGEN_BUILD_DIR:-$repo/build-assetgen}"
+data_dir="${ASSETGEN_DATA_DIR:-$repo/data}"
+preview_dir="${ASSETGEN_PREVIEW_DIR:-}"
+
+packages=(cmake g++ make pkg-config libfreetype-dev libjpeg-dev zlib1g-dev fonts-dejavu-core fonts-dejavu-extra)
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg -s "$package" >/dev/null 2>&1; then
+        missing+=("$package")
+    fi
+done
+if ((${#missing[@]} > 0)); then
+    sudo=""
+    if [[ $(id -u) -ne 0 ]]; then
+        sudo="sudo"
+    fi
+    echo "installing: ${missing[*]}"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+fi
+
+cmake -S "$repo/tools/assetgen" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build_dir" -j"$(nproc)"
+(cd "$build_dir" && ctest --output-on-failure)
+
+mkdir -p "$data_dir"
+if [[ -n "$preview_dir" ]]; then
+    mkdir -p "$preview_dir"
+    "$build_dir/assetgen" "$data_dir" "$preview_dir"
+else
+    "$build_dir/assetgen" "$data_dir"
+fi
