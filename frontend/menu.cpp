@@ -2,5 +2,63 @@
 
 #include "app/platform.h"
 
-// Placeholder until the menu lands: Return quits.
-AppState Menu::update() { return isKeyDown(VK_RETURN) ? STATE_QUIT : appState; }
+std::uint32_t lastMenuKeyTime = 0;
+
+namespace {
+
+constexpr int MENU_SOUND_VOLUME = 255;
+
+struct MenuEntry {
+    AppState state;
+    float highlightY; // where the picture shows the entry's name
+};
+
+// Top to bottom.
+constexpr MenuEntry MENU_ENTRIES[MENU_ENTRY_COUNT] = {
+    {STATE_PLAY, 0.9f},
+    {STATE_HIGH_SCORES, 0.0f},
+    {STATE_CREDITS, -0.87f},
+    {STATE_QUIT, -1.75f},
+};
+
+bool guardedKeyDown(int virtualKey) {
+    return isKeyDown(virtualKey) && elapsedSince(lastMenuKeyTime) >= MENU_KEY_GUARD_MS;
+}
+
+} // namespace
+
+Menu::Menu()
+    : moveSound("menu.wav", MENU_SOUND_VOLUME), selectSound("select.wav", MENU_SOUND_VOLUME) {
+    selected = 0;
+    selectSound.play();
+    moveSound.play();
+}
+
+AppState Menu::stateForEntry(int entry) {
+    if (entry < 0 || entry >= MENU_ENTRY_COUNT) {
+        return STATE_NONE;
+    }
+    return MENU_ENTRIES[entry].state;
+}
+
+AppState Menu::update() {
+    // Up goes first and stamps the time, so Down held with it is refused.
+    if (guardedKeyDown(VK_UP)) {
+        moveSound.play();
+        selected = selected == 0 ? MENU_ENTRY_COUNT - 1 : selected - 1;
+        lastMenuKeyTime = GetTickCount();
+    }
+    if (guardedKeyDown(VK_DOWN)) {
+        moveSound.play();
+        selected = selected == MENU_ENTRY_COUNT - 1 ? 0 : selected + 1;
+        lastMenuKeyTime = GetTickCount();
+    }
+    scene.highlightY = MENU_ENTRIES[selected].highlightY;
+
+    // Return leaves the stamp alone: held on coming back, it chooses again.
+    if (guardedKeyDown(VK_RETURN)) {
+        selectSound.play();
+        return stateForEntry(selected);
+    }
+    return appState;
+}

@@ -1,13 +1,50 @@
-// The main menu: four entries chosen with the arrow keys and Return.
+// The main menu: a highlight moved over four entries with Up and Down and an
+// entry started with Return. It draws no text; the entries' names are part of
+// the scene's picture, and the highlight is the scene's chrome bar.
 #pragma once
 
 #include "app/app_state.h"
 #include "render/menu_scene.h"
+#include "sound/sound.h"
 
-class Menu {
-public:
-    AppState update();
+#include <cstdint>
+
+// Up, Down and Return count only this long after the last step of the highlight.
+constexpr std::uint32_t MENU_KEY_GUARD_MS = 133;
+constexpr int MENU_ENTRY_COUNT = 4;
+
+class MenuBase {
+  public:
+    // The screen an entry leads to; STATE_NONE for an entry the menu does not know.
+    virtual AppState stateForEntry(int entry) = 0;
+    // Polls the keys once; returns the next screen, or the current one when
+    // nothing was chosen.
+    virtual AppState update() = 0;
+
+  protected:
+    ~MenuBase() = default;
+};
+
+class Menu final : public MenuBase {
+  public:
+    // Plays the select and move sounds once, so both are heard at start.
+    Menu();
+
+    AppState stateForEntry(int entry) override;
+    AppState update() override;
+
+    // The highlighted entry, 0 (top) to MENU_ENTRY_COUNT - 1.
+    int selectedEntry() const { return selected; }
+
     MenuScene scene;
+
+  private:
+    int selected;
+    Sound moveSound;
+    Sound selectSound;
 };
 
 extern Menu mainMenu;
+
+// Tick count of the last accepted Up or Down step.
+extern std::uint32_t lastMenuKeyTime;

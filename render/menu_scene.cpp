@@ -1,6 +1,159 @@
 #include "render/menu_scene.h"
 
-// Placeholder until the menu scene lands.
-void MenuScene::loadBackgroundTexture(const char*, int) {}
-void MenuScene::loadChromeTexture(const char*, int) {}
-void MenuScene::draw() {}
+#include <GL/freeglut.h>
+
+#include <cmath>
+
+float torusAngle = 0.0f;
+
+namespace {
+
+constexpr double BOX_HALF_SIZE = 3.0;
+
+constexpr float BOX_DISTANCE = 10.0f;
+// Flattened so that the picture on the front face fills the view.
+constexpr float BOX_SCALE_XY = 1.8f;
+constexpr float BOX_SCALE_Z = 0.4f;
+
+// Texture edge coordinate of the picture's corners; slightly short of 1.
+constexpr double PICTURE_EDGE_RADIANS = 1.5;
+constexpr int TEXTURE_AXES = 2;
+
+// The spotlight sits behind the box and shines towards the viewer at the bar's height.
+constexpr float SPOT_DEPTH = -10.0f;
+constexpr float SPOT_REACH = 10.0f;
+constexpr float SPOT_CONSTANT_ATTENUATION = 1.5f;
+constexpr float SPOT_LINEAR_ATTENUATION = 0.5f;
+constexpr float SPOT_QUADRATIC_ATTENUATION = 0.2f;
+constexpr float SPOT_CUTOFF_DEGREES = 45.0f;
+constexpr float SPOT_EXPONENT = 2.0f;
+
+// In the box's coordinates, in front of its front face.
+constexpr float HIGHLIGHT_DEPTH = 5.0f;
+constexpr float BAR_WIDTH = 3.2f;
+constexpr float BAR_HEIGHT = 0.6f;
+constexpr float BAR_DEPTH = 0.3f;
+constexpr double UNIT_CUBE = 1.0;
+
+constexpr float TORUS_OFFSET_X = 2.0f;
+constexpr double TORUS_TUBE_RADIUS = 0.27;
+constexpr double TORUS_RING_RADIUS = 0.2;
+constexpr int TORUS_SIDES = 16;
+constexpr int TORUS_RINGS = 16;
+constexpr float TORUS_STEP_DEGREES = 5.0f;
+
+// Translucent chrome: the picture shows through the bar and the tori.
+constexpr GLfloat CHROME_DIFFUSE[] = {1.0f, 1.0f, 1.0f, 0.4f};
+constexpr GLfloat CHROME_EMISSION[] = {1.0f, 1.0f, 1.0f, 0.5f};
+constexpr GLfloat WHITE[] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+void repeatTextureBothWays() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+} // namespace
+
+MenuScene::MenuScene()
+    : boxVertices{{-BOX_HALF_SIZE, -BOX_HALF_SIZE, BOX_HALF_SIZE},
+                  {BOX_HALF_SIZE, -BOX_HALF_SIZE, BOX_HALF_SIZE},
+                  {BOX_HALF_SIZE, BOX_HALF_SIZE, BOX_HALF_SIZE},
+                  {-BOX_HALF_SIZE, BOX_HALF_SIZE, BOX_HALF_SIZE},
+                  {BOX_HALF_SIZE, -BOX_HALF_SIZE, -BOX_HALF_SIZE},
+                  {-BOX_HALF_SIZE, -BOX_HALF_SIZE, -BOX_HALF_SIZE},
+                  {-BOX_HALF_SIZE, BOX_HALF_SIZE, -BOX_HALF_SIZE},
+                  {BOX_HALF_SIZE, BOX_HALF_SIZE, -BOX_HALF_SIZE}},
+      boxFaces{{0, 1, 2, 3}, {4, 5, 6, 7}, {3, 2, 7, 6}, {5, 4, 1, 0}, {5, 0, 3, 6}, {1, 4, 7, 2}},
+      boxNormals{{0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}} {}
+
+void MenuScene::loadBackgroundTexture(const char* fileName, int formatCode) {
+    backgroundTexture.setFormat(formatCode);
+    backgroundTexture.load(fileName);
+}
+
+void MenuScene::loadChromeTexture(const char* fileName, int formatCode) {
+    menuChromeTexture.setFormat(formatCode);
+    menuChromeTexture.load(fileName);
+}
+
+void MenuScene::draw() {
+    repeatTextureBothWays();
+    backgroundTexture.bind();
+
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -BOX_DISTANCE);
+    glScalef(BOX_SCALE_XY, BOX_SCALE_XY, BOX_SCALE_Z);
+
+    // t = 0 along the top edge of the front face: pictures are stored top row first.
+    const float edge = static_cast<float>(std::sin(PICTURE_EDGE_RADIANS));
+    const float texCoords[CORNERS_PER_FACE][TEXTURE_AXES] = {
+        {0.0f, edge}, {1.0f, 1.0f}, {edge, 0.0f}, {0.0f, 0.0f}};
+
+    glBegin(GL_QUADS);
+    for (int face = 0; face < BOX_FACE_COUNT; ++face) {
+        const double* normal = boxNormals[face];
+        for (int k = 0; k < CORNERS_PER_FACE; ++k) {
+            const double* vertex = boxVertices[boxFaces[face][k]];
+            glNormal3f(static_cast<float>(normal[0]), static_cast<float>(normal[1]),
+                       static_cast<float>(normal[2]));
+            glTexCoord2f(texCoords[k][0], texCoords[k][1]);
+            glVertex3f(static_cast<float>(vertex[0]), static_cast<float>(vertex[1]),
+                       static_cast<float>(vertex[2]));
+        }
+    }
+    glEnd();
+
+    glPushMatrix();
+    menuChromeTexture.bind();
+    glEnable(GL_BLEND);
+
+    // Given under the box's transform, so the light follows the box into eye space.
+    const GLfloat spotPosition[] = {0.0f, highlightY, SPOT_DEPTH, 1.0f};
+    const GLfloat spotDirection[] = {0.0f, 0.0f, SPOT_REACH};
+    glLightfv(GL_LIGHT1, GL_POSITION, spotPosition);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, WHITE);
+    glLightf(GL_LIGHT1, GL_CONSTANT_ATTENUATION, SPOT_CONSTANT_ATTENUATION);
+    glLightf(GL_LIGHT1, GL_LINEAR_ATTENUATION, SPOT_LINEAR_ATTENUATION);
+    glLightf(GL_LIGHT1, GL_QUADRATIC_ATTENUATION, SPOT_QUADRATIC_ATTENUATION);
+    glLightf(GL_LIGHT1, GL_SPOT_CUTOFF, SPOT_CUTOFF_DEGREES);
+    glLightfv(GL_LIGHT1, GL_SPOT_DIRECTION, spotDirection);
+    glLightf(GL_LIGHT1, GL_SPOT_EXPONENT, SPOT_EXPONENT);
+
+    // Translucent parts draw both sides and leave the depth buffer alone.
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glDepthMask(GL_FALSE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    glTranslatef(0.0f, highlightY, HIGHLIGHT_DEPTH);
+    repeatTextureBothWays();
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, CHROME_DIFFUSE);
+    glMaterialfv(GL_FRONT, GL_EMISSION, CHROME_EMISSION);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glEnable(GL_LIGHT1);
+
+    glScalef(BAR_WIDTH, BAR_HEIGHT, BAR_DEPTH);
+    glutSolidCube(UNIT_CUBE);
+    glPopMatrix();
+
+    glPushMatrix();
+    glTranslatef(-TORUS_OFFSET_X, highlightY, HIGHLIGHT_DEPTH);
+    glRotatef(torusAngle, 0.0f, 1.0f, 0.0f);
+    glutSolidTorus(TORUS_TUBE_RADIUS, TORUS_RING_RADIUS, TORUS_SIDES, TORUS_RINGS);
+    glPopMatrix();
+
+    // The right torus turns the other way.
+    glTranslatef(TORUS_OFFSET_X, highlightY, HIGHLIGHT_DEPTH);
+    glRotatef(torusAngle, 0.0f, -1.0f, 0.0f);
+    glutSolidTorus(TORUS_TUBE_RADIUS, TORUS_RING_RADIUS, TORUS_SIDES, TORUS_RINGS);
+
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+
+    torusAngle += TORUS_STEP_DEGREES;
+}
