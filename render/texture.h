@@ -6,19 +6,36 @@ constexpr int IMAGE_FORMAT_NONE = 0;
 constexpr int IMAGE_FORMAT_JPEG = 1;
 constexpr int IMAGE_FORMAT_TGA = 2;
 
+// Pixel layouts createFromPixels accepts, as their OpenGL codes (GL_RGB, GL_RGBA).
+constexpr int PIXEL_FORMAT_RGB = 0x1907;
+constexpr int PIXEL_FORMAT_RGBA = 0x1908;
+
 class Texture {
-public:
+  public:
     Texture();
     void setFormat(int code);
+    // Reads the file with the reader `format` names and builds the texture, left
+    // bound. A file the reader cannot give ends the process with status 0.
     void load(const char* fileName);
+    // Builds the texture, left bound, from width x height tightly packed pixels
+    // (PIXEL_FORMAT_RGB or PIXEL_FORMAT_RGBA, one byte per channel); the pixels stay
+    // the caller's. Any other layout leaves the texture without an image.
+    void createFromPixels(const unsigned char* pixels, int pixelFormat, int width, int height);
+    // Switches 2D texturing on and binds the texture; both are recorded when a
+    // display list is being compiled.
     void bind();
 
-private:
-    unsigned int id = 0;
-    int format = 0;
+    unsigned int id = 0; // OpenGL texture name; 0 until load or createFromPixels
+    int format = IMAGE_FORMAT_NONE;
+
+  private:
+    // Gives the texture a fresh name and binds it, releasing the one it held.
+    void replaceName();
 };
 
 extern Texture blockTexture;
 extern Texture chromeTexture;
 
+// Reads "redBlock.jpg" into blockTexture and "chrome.jpg" into chromeTexture; every
+// new game calls it again.
 void loadBlockTextures();

@@ -1,0 +1,117 @@
+#include "assets/jpeg_reader.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+constexpr const char* OPEN_FAILURE_MESSAGE = "Unable to load JPG File!";
+
+constexpr int RGB_BYTES = 3;
+constexpr unsigned CHANNEL_MAX = 255;
+
+constexpr int CMYK_CYAN = 0;
+constexpr int CMYK_MAGENTA = 1;
+constexpr int CMYK_YELLOW = 2;
+constexpr int CMYK_BLACK = 3;
+
+// Adobe applications write CMYK JPEGs with every channel inverted (255 = no ink);
+// libjpeg hands the stored values through unchanged.
+unsigned char inkToLight(unsigned char ink, unsigned char black, bool inverted) {
+    const unsigned lightInk = inverted ? ink : CHANNEL_MAX - ink;
+    const unsigned lightBlack = inverted ? black : CHANNEL_MAX - black;
+    return static_cast<unsigned char>(lightInk * lightBlack / CHANNEL_MAX);
+}
+
+void convertCmykToRgb(const std::vector<unsigned char>& cmyk, bool inverted, int components,
+                      std::vector<unsigned char>& rgb) {
+    unsigned char* out = rgb.data();
+    for (std::size_t i = 0; i < cmyk.size(); i += static_cast<std::size_t>(components)) {
+        const unsigned char black = cmyk[i + CMYK_BLACK];
+        *out++ = inkToLight(cmyk[i + CMYK_CYAN], black, inverted);
+        *out++ = inkToLight(cmyk[i + CMYK_MAGENTA], black, inverted);
+        *out++ = inkToLight(cmyk[i + CMYK_YELLOW], black, inverted);
+    }
+}
+
+} // namespace
+
+bool decodeJpeg(jpeg_decompress_struct& decompressor, Image& image) {
+    jpeg_read_header(&decompressor, TRUE);
+    // The texture loader takes every JPEG as three-byte RGB: ask libjpeg for RGB
+    // where it can produce it, convert CMYK here, refuse anything else.
+    bool fromCmyk = false;
+    switch (decompressor.out_color_space) {
+    case JCS_RGB:
+        break;
+    case JCS_GRAYSCALE:
+        decompressor.out_color_space = JCS_RGB;
+        break;
+    case JCS_CMYK:
+        fromCmyk = true;
+        break;
+    default:
+        return false;
+    }
+    jpeg_start_decompress(&decompressor);
+
+    const int components = decompressor.output_components;
+    const std::size_t width = decompressor.output_width;
+    const std::size_t height = decompressor.output_height;
+    const std::size_t rowLength = width * static_cast<std::size_t>(components);
+    image.bytesPerPixel = RGB_BYTES;
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.pixels.assign(width * height * RGB_BYTES, 0);
+
+    std::vector<unsigned char> cmyk;
+    if (fromCmyk) {
+        cmyk.assign(rowLength * height, 0);
+    }
+    unsigned char* target = fromCmyk ? cmyk.data() : image.pixels.data();
+    std::vector<JSAMPROW> rows(height);
+    for (std::size_t i = 0; i < height; ++i) {
+        rows[i] = target + i * rowLength;
+    }
+    std::size_t rowsRead = 0;
+    while (decompressor.output_scanline < decompressor.output_height) {
+        rowsRead += jpeg_read_scanlines(&decompressor, rows.data() + rowsRead,
+                                        static_cast<JDIMENSION>(height - rowsRead));
+    }
+    jpeg_finish_decompress(&decompressor);
+
+    if (fromCmyk) {
+        convertCmykToRgb(cmyk, decompressor.saw_Adobe_marker != 0, components, image.pixels);
+    }
+    return true;
+}
+
+std::unique_ptr<Image> loadJpeg(const char* fileName) {
+    std::FILE* file = std::fopen(fileName, "rb");
+    if (file == nullptr) {
+        std::printf("%s\n", OPEN_FAILURE_MESSAGE);
+        std::fflush(stdout);
+        return nullptr;
+    }
+    // libjpeg's own error manager: a fatal decoding error ends the process with status 1.
+    jpeg_decompress_struct decompressor;
+    jpeg_error_mgr errorManager;
+    decompressor.err = jpeg_std_error(&errorManager);
+    jpeg_create_decompress(&decompressor);
+    jpeg_stdio_src(&decompressor, file);
+
+    auto image = std::make_unique<Image>();
+    const bool decoded = decodeJpeg(decompressor, *image);
+
+    jpeg_destroy_decompress(&decompressor);
+    std::fclose(file);
+    if (!decoded) {
+        std::printf("%s\n", OPEN_FAILURE_MESSAGE);
+        std::fflush(stdout);
+        return nullptr;
+    }
+    return image;
+}

@@ -1,0 +1,18 @@
+// Reader for JPEG pictures through libjpeg.
+#pragma once
+
+#include "assets/image.h"
+
+#include <memory>
+
+struct jpeg_decompress_struct;
+
+// Always three-byte RGB rows, top row first. Greyscale pictures are expanded to
+// RGB and CMYK ones converted. Returns nothing when the file cannot be opened or
+// holds a colour layout that has no RGB form; corrupt data ends the process with
+// status 1 through libjpeg's standard error manager.
+std::unique_ptr<Image> loadJpeg(const char* fileName);
+
+// Runs the decompression on a decompressor whose source is already set up.
+// Returns false, leaving `image` empty, when the picture has no RGB form.
+bool decodeJpeg(jpeg_decompress_struct& decompressor, Image& image);

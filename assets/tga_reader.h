@@ -1,0 +1,11 @@
+// Reader for TGA pictures: true-colour 16, 24 and 32 bits, plain or run-length.
+#pragma once
+
+#include "assets/image.h"
+
+#include <memory>
+
+// Rows come out in file order: for the usual lower-left origin, the bottom row first.
+// Returns nothing for a file that cannot be opened (after printing the console
+// message), an unsupported depth, or data that is truncated or overruns the picture.
+std::unique_ptr<Image> loadTga(const char* fileName);
