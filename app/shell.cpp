@@ -61,6 +61,17 @@ void followWindowSize() {
     }
 }
 
+std::vector<char*> argumentPointers(std::vector<std::string>& args) {
+    std::vector<char*> pointers;
+    for (std::string& arg : args) {
+        pointers.push_back(arg.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
 void setUpLighting() {
     const GLfloat white[] = {1.0f, 1.0f, 1.0f, 1.0f};
     const GLfloat lightPosition[] = {0.0f, 1.0f, 1.0f, 1.0f};
@@ -81,17 +92,6 @@ void setUpLighting() {
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
 }
-
-std::vector<char*> argumentPointers(std::vector<std::string>& args) {
-    std::vector<char*> pointers;
-    for (std::string& arg : args) {
-        pointers.push_back(arg.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-} // namespace
 
 void startUp() {
     setUpLighting();

@@ -7,5 +7,7 @@
 int runZorblax(int argc, char** argv);
 
 void startUp();
+// The lighting, material and depth state every screen draws under.
+void setUpLighting();
 void reshape(int width, int height);
 void display();

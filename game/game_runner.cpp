@@ -1,6 +1,25 @@
 #include "game/game_runner.h"
 
-// Placeholder until the game lands.
-void GameRunner::start(int) {}
-bool GameRunner::advance() { return false; }
-void GameRunner::finish() {}
+#include <cstdio>
+#include <cstdlib>
+
+void GameRunner::start(int choice) {
+    if (choice != 0) {
+        std::printf("wrong choice!\n");
+        std::exit(EXIT_FAILURE);
+    }
+    game = std::make_unique<Game>();
+}
+
+bool GameRunner::advance() {
+    if (game->step()) {
+        return true;
+    }
+    finish();
+    return false;
+}
+
+void GameRunner::finish() {
+    game.reset();
+    std::printf("thank you for playing!\n");
+}

@@ -1,11 +1,22 @@
 // Starts a game, steps it until it ends and discards it.
 #pragma once
 
+#include "game/game.h"
+
+#include <memory>
+
 class GameRunner {
 public:
+    // Choice 0 starts a new game; anything else is a fault that ends the process.
     void start(int choice);
+    // One step; false once the game has ended and been discarded.
     bool advance();
     void finish();
+
+    Game* currentGame() { return game.get(); }
+
+private:
+    std::unique_ptr<Game> game;
 };
 
 extern GameRunner gameRunner;

@@ -1,5 +1,205 @@
 #include "render/game_scene.h"
 
-// Placeholder until the in-game scene lands.
-void GameScene::buildFontLists() {}
-void GameScene::loadHudImage(const char*) {}
+#include "app/platform.h"
+#include "game/brick.h"
+#include "render/ortho_projection.h"
+
+#include <GL/freeglut.h>
+
+int displayStyle = 0;
+std::uint32_t lastStyleKeyTime = 0;
+float boardAngle = 0.0f;
+float previewAngle = 0.0f;
+HudInfo hudInfo = {0, 0};
+
+namespace {
+
+constexpr int HUD_FONT_WIDTH = 16;
+constexpr int HUD_FONT_HEIGHT = 20;
+constexpr int SCORE_X = 50;
+constexpr int SCORE_Y = 118;
+
+constexpr double BOARD_SPIN_PER_FRAME = 0.1;
+constexpr double PREVIEW_SPIN_PER_FRAME = 0.3;
+constexpr float BOARD_ALPHA = 0.9f;
+constexpr float PREVIEW_ALPHA = 0.4f;
+
+struct Vector3 {
+    float x, y, z;
+};
+
+struct DisplayStyle {
+    Texture* texture;
+    Vector3 spinAxis;
+};
+
+const DisplayStyle DISPLAY_STYLES[DISPLAY_STYLE_COUNT] = {
+    {&blockTexture, {0.0f, 1.0f, 0.0f}},
+    {&blockTexture, {1.0f, 1.0f, 1.0f}},
+    {&chromeTexture, {1.0f, 1.0f, 1.0f}},
+    {&chromeTexture, {0.0f, 1.0f, 0.0f}},
+};
+
+// The next brick in its starting shape, to the right of the board.
+struct PreviewShape {
+    Vector3 base;
+    float cells[BRICK_CELL_COUNT][2];
+};
+
+const PreviewShape PREVIEW_SHAPES[BRICK_KIND_COUNT] = {
+    {{-0.45f, 1.95f, -5.0f}, {{2.6f, -1.0f}, {2.6f, -1.2f}, {2.8f, -1.2f}, {2.8f, -1.4f}}},
+    {{-0.45f, 1.9f, -5.0f}, {{2.4f, -1.2f}, {2.6f, -1.2f}, {2.8f, -1.2f}, {3.0f, -1.2f}}},
+    {{-0.45f, 2.0f, -5.0f}, {{2.6f, -1.2f}, {2.8f, -1.2f}, {2.6f, -1.4f}, {2.8f, -1.4f}}},
+    {{-0.45f, 1.9f, -5.0f}, {{2.8f, -1.0f}, {2.8f, -1.2f}, {2.6f, -1.2f}, {2.6f, -1.4f}}},
+    {{-0.55f, 1.75f, -5.0f}, {{2.8f, -1.0f}, {2.8f, -1.2f}, {2.6f, -1.2f}, {3.0f, -1.2f}}},
+    {{-0.35f, 1.8f, -5.0f}, {{2.8f, -1.0f}, {2.4f, -1.2f}, {2.6f, -1.2f}, {2.8f, -1.2f}}},
+    {{-0.35f, 1.8f, -5.0f}, {{2.4f, -1.0f}, {2.4f, -1.2f}, {2.6f, -1.2f}, {2.8f, -1.2f}}},
+};
+
+void setFrontDiffuse(float alpha) {
+    const GLfloat diffuse[] = {1.0f, 1.0f, 1.0f, alpha};
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+}
+
+// Translucent sphere-mapped drawing: the pictures act as reflections on the cubes.
+void beginTranslucentSphereMap() {
+    glEnable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+}
+
+void acceptStyleKey() {
+    if (isKeyDown(VK_RETURN) && elapsedSince(lastStyleKeyTime) >= STYLE_KEY_GUARD_MS) {
+        lastStyleKeyTime = GetTickCount();
+        displayStyle = (displayStyle + 1) % DISPLAY_STYLE_COUNT;
+    }
+}
+
+} // namespace
+
+BoardView::BoardView() { loadBlockTextures(); }
+
+void BoardView::drawFrame(const int* grid, int columns, int rows, int score, int nextKind) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_BLEND);
+
+    hudInfo.score = score;
+    hudInfo.nextKind = nextKind;
+
+    glLoadIdentity();
+    glTranslatef(static_cast<float>(BOARD_ORIGIN_X), static_cast<float>(BOARD_ORIGIN_Y),
+                 static_cast<float>(BOARD_ORIGIN_Z));
+    glColor3f(1.0f, 1.0f, 1.0f);
+    setFrontDiffuse(BOARD_ALPHA);
+    blockTexture.bind();
+    beginTranslucentSphereMap();
+
+    acceptStyleKey();
+
+    // Bottom rows first, left to right: the order the translucent cubes blend in.
+    const DisplayStyle& style = DISPLAY_STYLES[displayStyle];
+    for (int row = rows - 1; row >= 0; --row) {
+        for (int column = 0; column < columns; ++column) {
+            if (grid[row * columns + column] == 0) {
+                continue;
+            }
+            glPushMatrix();
+            style.texture->bind();
+            glTranslatef(static_cast<float>(column * CELL_PITCH),
+                         static_cast<float>(row * CELL_PITCH * -1.0), 0.0f);
+            glRotatef(boardAngle, style.spinAxis.x, style.spinAxis.y, style.spinAxis.z);
+            glutSolidCube(CELL_PITCH);
+            glPopMatrix();
+        }
+    }
+
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    gameScene->drawOverlay(&hudInfo);
+    glutSwapBuffers();
+
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+    boardAngle = static_cast<float>(boardAngle + BOARD_SPIN_PER_FRAME);
+}
+
+GameScene::GameScene() : hudFont(HUD_FONT_WIDTH, HUD_FONT_HEIGHT) {}
+
+void GameScene::loadHudImage(const char* fileName) {
+    hudTexture.setFormat(IMAGE_FORMAT_TGA);
+    hudTexture.load(fileName);
+}
+
+void GameScene::bindHudTexture() { hudTexture.bind(); }
+
+void GameScene::buildFontLists() { hudFont.buildLists(); }
+
+void GameScene::drawOverlay(const HudInfo* info) {
+    glLoadIdentity();
+    // Left in force on return: drawHud pops it once the score is drawn.
+    pushOrthoProjection(0, 0, OVERLAY_WIDTH, OVERLAY_HEIGHT);
+    glEnable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glDepthMask(GL_FALSE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_LIGHTING);
+
+    bindHudTexture();
+    // The picture's first stored row runs along the bottom edge: a TGA stored
+    // bottom row first shows upright.
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2i(0, OVERLAY_HEIGHT);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2i(OVERLAY_WIDTH, OVERLAY_HEIGHT);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2i(OVERLAY_WIDTH, 0);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2i(0, 0);
+    glEnd();
+
+    glEnable(GL_LIGHTING);
+    drawHud(info);
+}
+
+void GameScene::drawHud(const HudInfo* info) {
+    hudFont.drawNumber(info->score, SCORE_X, SCORE_Y);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    popOrthoProjection();
+
+    if (info->nextKind >= 0 && info->nextKind < BRICK_KIND_COUNT) {
+        const PreviewShape& shape = PREVIEW_SHAPES[info->nextKind];
+        glLoadIdentity();
+        glTranslatef(shape.base.x, shape.base.y, shape.base.z);
+        glColor3f(1.0f, 1.0f, 1.0f);
+        blockTexture.bind();
+        glEnable(GL_BLEND);
+        setFrontDiffuse(PREVIEW_ALPHA);
+        beginTranslucentSphereMap();
+        for (const auto& cell : shape.cells) {
+            glPushMatrix();
+            glTranslatef(cell[0], cell[1], 0.0f);
+            glRotatef(previewAngle, 0.0f, 1.0f, 0.0f);
+            glutSolidCube(CELL_PITCH);
+            glPopMatrix();
+        }
+    }
+
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    previewAngle = static_cast<float>(previewAngle + PREVIEW_SPIN_PER_FRAME);
+}

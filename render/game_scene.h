@@ -1,10 +1,67 @@
-// The in-game overlay: the head-up picture, the score and the next-brick preview.
+// Drawing a game in progress: the board's spinning cubes (BoardView), then the
+// full-screen overlay picture, the score and the next-brick preview (GameScene).
 #pragma once
 
-class GameScene {
-public:
-    void buildFontLists();
-    void loadHudImage(const char* fileName);
+#include "assets/tile_font.h"
+#include "render/texture.h"
+
+#include <cstdint>
+
+// What the head-up display shows; refilled by every frame.
+struct HudInfo {
+    int score;
+    int nextKind;
 };
 
+// Where the board's top-left cell (row 0, column 0) sits in eye space.
+constexpr double BOARD_ORIGIN_X = -1.11;
+constexpr double BOARD_ORIGIN_Y = 1.95;
+constexpr double BOARD_ORIGIN_Z = -5.0;
+// Distance between neighbouring cell centres, and the edge of each cube.
+constexpr double CELL_PITCH = 0.2;
+
+constexpr std::uint32_t STYLE_KEY_GUARD_MS = 133;
+constexpr int DISPLAY_STYLE_COUNT = 4;
+
+// How the board's cubes are textured and spun; Return cycles it in a game.
+extern int displayStyle;
+extern std::uint32_t lastStyleKeyTime;
+// Spins advance per drawn frame, not with time.
+extern float boardAngle;
+extern float previewAngle;
+extern HudInfo hudInfo;
+
+// Part of every game: constructing it reads the block pictures again.
+class BoardView {
+public:
+    BoardView();
+    // Clears, draws the board, the overlay and the head-up display, and swaps.
+    void drawFrame(const int* grid, int columns, int rows, int score, int nextKind);
+};
+
+class GameSceneBase {
+public:
+    virtual ~GameSceneBase() = default;
+    virtual void drawHud(const HudInfo* info) = 0;
+    virtual void loadHudImage(const char* fileName) = 0;
+    virtual void bindHudTexture() = 0;
+    virtual void buildFontLists() = 0;
+};
+
+class GameScene : public GameSceneBase {
+public:
+    GameScene();
+    void drawHud(const HudInfo* info) override;
+    void loadHudImage(const char* fileName) override;
+    void bindHudTexture() override;
+    void buildFontLists() override;
+    // The overlay quad over the whole screen, then the head-up display.
+    void drawOverlay(const HudInfo* info);
+
+private:
+    Texture hudTexture;
+    TileFont hudFont;
+};
+
+// The one scene, created at start-up and kept for the whole run.
 extern GameScene* gameScene;

@@ -4,7 +4,8 @@
 
 #include "tests/harness/x_session.h"
 
-// Reads the window's front buffer (what the last swap showed), top row first.
+// What the window shows after the last swap, top row first; the window fills
+// the private screen.
 Screenshot readFrontBuffer();
 
 // Lets GLUT handle pending window events (mapping, resizes).

@@ -16,6 +16,9 @@ constexpr int EVENT_PUMP_ROUNDS = 20;
 
 void drawNothing() {}
 
+// Our own connection for reading the screen back; closed before the server goes.
+std::unique_ptr<XSession> screenReader;
+
 class GlEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -33,9 +36,16 @@ public:
         glutDisplayFunc(drawNothing);
         pumpWindowEvents();
         reshape(GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT);
+        screenReader = std::make_unique<XSession>(server->display());
     }
 
-    void TearDown() override { server.reset(); }
+    void TearDown() override {
+        // Let GLUT close its connection first: Xlib ends the process when the
+        // server goes away under an open one.
+        screenReader.reset();
+        glutExit();
+        server.reset();
+    }
 
 private:
     std::unique_ptr<XvfbServer> server;
@@ -50,23 +60,9 @@ void pumpWindowEvents() {
 }
 
 Screenshot readFrontBuffer() {
-    std::vector<unsigned char> bytes(GL_TEST_WINDOW_WIDTH * GL_TEST_WINDOW_HEIGHT * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_FRONT);
-    glReadPixels(0, 0, GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE,
-                 bytes.data());
-    glReadBuffer(GL_BACK);
-    std::vector<Rgb> pixels(static_cast<std::size_t>(GL_TEST_WINDOW_WIDTH * GL_TEST_WINDOW_HEIGHT));
-    for (int y = 0; y < GL_TEST_WINDOW_HEIGHT; ++y) {
-        // OpenGL counts rows from the bottom; screenshots from the top.
-        const int sourceRow = GL_TEST_WINDOW_HEIGHT - 1 - y;
-        for (int x = 0; x < GL_TEST_WINDOW_WIDTH; ++x) {
-            const std::size_t source = static_cast<std::size_t>((sourceRow * GL_TEST_WINDOW_WIDTH + x) * 3);
-            pixels[static_cast<std::size_t>(y * GL_TEST_WINDOW_WIDTH + x)] = {
-                bytes[source], bytes[source + 1], bytes[source + 2]};
-        }
-    }
-    return Screenshot(GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT, std::move(pixels));
+    // What the last swap put on screen, read back through X as a player sees it.
+    glFinish();
+    return screenReader->grabScreen();
 }
 
 int main(int argc, char** argv) {

@@ -1,0 +1,140 @@
+#include "game/game.h"
+
+#include "app/app_state.h"
+#include "app/platform.h"
+#include "game/game_random.h"
+#include "sound/sound.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+std::uint32_t lastFallTime = 0;
+
+namespace {
+
+constexpr int POINTS_PER_ROW = 100;
+constexpr int ROWS_FOR_BIG_SOUND = 4;
+
+int randomKind() { return nextGameRandom() % BRICK_KIND_COUNT; }
+
+} // namespace
+
+Game::Game() {
+    setRows(GAME_ROWS);
+    setColumns(GAME_COLUMNS);
+    allocateGrid(GAME_ROWS * GAME_COLUMNS);
+    initWalls();
+    setFallInterval(FALL_INTERVAL_MS);
+    setScore(0);
+    lastScore = 0;
+    seedGameRandom(GetTickCount());
+    // The first number picks the first brick, the second the first preview.
+    setNextKind(randomKind());
+    spawn(getNextKind());
+    setNextKind(randomKind());
+}
+
+Game::~Game() = default;
+
+void Game::spawn(int kind) {
+    std::unique_ptr<Brick> created = createBrick(kind, getRows(), getColumns());
+    if (!created) {
+        std::printf("This should NEVER happen... but just in case, exit with error\n");
+        std::exit(EXIT_FAILURE);
+    }
+    brick = std::move(created);
+    // Tested before this step's full rows go, so a spawn on a stack that the
+    // same landing clears still ends the game.
+    restingAtSpawn = brick->isResting(getGrid());
+}
+
+bool Game::isGameOver() {
+    for (int column = 1; column <= getColumns() - 2; ++column) {
+        if (isSettled(getCellValue(column))) {
+            return true;
+        }
+    }
+    if (restingAtSpawn) {
+        std::printf("You scored %d\n", getScore());
+        return true;
+    }
+    return false;
+}
+
+bool Game::step() {
+    int* cells = getGrid();
+    if (isKeyDown(VK_ESCAPE)) {
+        return false;
+    }
+    if (isGameOver()) {
+        boardDiedSound.play();
+        lastScore = getScore();
+        return false;
+    }
+    if (elapsedSince(lastFallTime) >= static_cast<std::uint32_t>(getFallInterval())) {
+        lastFallTime = GetTickCount();
+        // Falling is untested; a brick that rows shifted under it must not
+        // overwrite them, and the lock sequence below takes it instead.
+        if (!brick->isResting(cells)) {
+            brick->fall(cells);
+        }
+    }
+    brick->handleKeys(cells);
+    brick->stamp(cells);
+    if (brick->isResting(cells)) {
+        lockBrick();
+    }
+    removeFullRows();
+    brick->stamp(cells);
+    draw();
+    return true;
+}
+
+void Game::lockBrick() {
+    int* cells = getGrid();
+    // Moves during the count do not restart it; a brick slid off a ledge drops
+    // one row per pass until it rests again.
+    std::uint32_t checkStart = GetTickCount();
+    while (true) {
+        brick->handleKeys(cells);
+        brick->stamp(cells);
+        if (!brick->isResting(cells)) {
+            brick->fall(cells);
+        }
+        draw();
+        if (elapsedSince(checkStart) >= LOCK_CHECK_MS) {
+            checkStart = GetTickCount();
+            if (brick->isResting(cells)) {
+                break;
+            }
+        }
+    }
+    const int settledCode = static_cast<int>(brick->getValue()) - SETTLE_OFFSET;
+    for (int i = 0; i < BRICK_CELL_COUNT; ++i) {
+        cells[brick->getCell(i)] = settledCode;
+    }
+    brickDieSound.play();
+    brick.reset();
+    spawn(getNextKind());
+    setNextKind(randomKind());
+}
+
+void Game::removeFullRows() {
+    int removed = 1;
+    for (int row = getRows() - 2; row >= 0; --row) {
+        while (isRowFull(row)) {
+            if (removed >= ROWS_FOR_BIG_SOUND) {
+                fourLinesRemovedSound.play();
+            } else if (removed == 1) {
+                lineRemovedSound.play();
+            }
+            removeRow(row);
+            setScore(getScore() + removed * POINTS_PER_ROW);
+            ++removed;
+        }
+    }
+}
+
+void Game::draw() {
+    view.drawFrame(getGrid(), getColumns(), getRows(), getScore(), getNextKind());
+}

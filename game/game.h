@@ -1,0 +1,61 @@
+// One game from its first brick to its end: the walled grid, gravity, the lock
+// sequence, row removal and scoring, sounds, and the end test.
+#pragma once
+
+#include "game/board.h"
+#include "game/brick.h"
+#include "render/game_scene.h"
+
+#include <cstdint>
+#include <memory>
+
+constexpr int GAME_ROWS = 21;
+constexpr int GAME_COLUMNS = 12;
+constexpr int FALL_INTERVAL_MS = 500;
+constexpr std::uint32_t LOCK_CHECK_MS = 350;
+
+// Tick count of the last gravity step, shared by every game and never reset.
+extern std::uint32_t lastFallTime;
+
+class Game : public Board {
+public:
+    Game();
+    ~Game() override;
+
+    bool step() override;
+    void setRows(int n) override { rows = n; }
+    int getRows() override { return rows; }
+    void setColumns(int n) override { columns = n; }
+    int getColumns() override { return columns; }
+    void setNextKind(int kind) override { nextKind = kind; }
+    int getNextKind() override { return nextKind; }
+    void setFallInterval(int ms) override { fallIntervalMs = ms; }
+    int getFallInterval() override { return fallIntervalMs; }
+    void setScore(int points) override { score = points; }
+    int getScore() override { return score; }
+    int getCellValue(int index) override { return grid[index]; }
+    void setCellValue(int index, int code) override { grid[index] = code; }
+    int* getGrid() override { return grid.get(); }
+    void allocateGrid(int cells) override { grid = std::make_unique<int[]>(static_cast<std::size_t>(cells)); }
+    void spawn(int kind) override;
+
+    bool isGameOver();
+    void removeFullRows();
+
+    // The falling brick, for tests and the game's own drawing.
+    Brick* fallingBrick() { return brick.get(); }
+
+private:
+    void draw();
+    void lockBrick();
+
+    std::unique_ptr<Brick> brick;
+    int columns = 0;
+    int rows = 0;
+    std::unique_ptr<int[]> grid;
+    int score = 0;
+    int nextKind = 0;
+    int fallIntervalMs = 0;
+    bool restingAtSpawn = false;
+    BoardView view;
+};
