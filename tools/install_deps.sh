@@ -9,7 +9,8 @@ packages=(
   libsdl2-mixer-dev
 )
 if [[ "${1:-build}" == test ]]; then
-  packages+=(libgtest-dev libxtst-dev xvfb xauth clang libclang-rt-dev desktop-file-utils man-db)
+  packages+=(libgtest-dev libxtst-dev xvfb xauth clang libclang-rt-dev desktop-file-utils man-db
+    dpkg-dev imagemagick)
 fi
 
 missing=()
