@@ -1,6 +1,244 @@
 #include "frontend/screens.h"
 
-// Placeholders until the screens land.
-void showGameOver() {}
-void showHighScores() {}
-void showCredits() {}
+#include "app/app_state.h"
+#include "app/platform.h"
+#include "assets/tile_font.h"
+#include "frontend/high_scores.h"
+
+#include <GL/freeglut.h>
+
+#include <cmath>
+#include <cstring>
+
+std::uint32_t lastNameKeyTime = 0;
+float colourPhase = 0.0f;
+bool nameEntryOpened = false;
+
+namespace {
+
+constexpr int LONGEST_TEXT = 40;
+
+// drawString lower-cases its text in place, so every text lives in writable storage.
+struct PlacedText {
+    TileFont& font;
+    int x;
+    int y;
+    char text[LONGEST_TEXT];
+};
+
+void draw(PlacedText& placed) {
+    placed.font.drawString(placed.text, placed.x, placed.y);
+}
+
+PlacedText highScoresTitle{largeFont, 180, 0, "HighScore"};
+PlacedText highScoresFooter{smallFont, 0, 240, "Press space to exit"};
+constexpr int HIGH_SCORE_FIRST_ROW_Y = 58;
+// Closer than the 14-unit glyphs: neighbouring rows overlap a little.
+constexpr int HIGH_SCORE_ROW_SPACING = 12;
+constexpr int RANK_X = 0;
+constexpr int NAME_X = 25;
+constexpr int SCORE_X = 540;
+
+PlacedText creditsLines[] = {
+    {largeFont, 180, 0, "CREDITSSS"},
+    {smallFont, 0, 80, "Program     Plinkerbloc"},
+    {smallFont, 0, 120, "Made by Quarnaby"},
+    {smallFont, 0, 160, "Rushed to acceptable function in"},
+    {smallFont, 0, 200, "one night. totaly insane"},
+    {smallFont, 0, 280, "Code by Skarnel"},
+    {smallFont, 0, 320, "design and textures by Brumox"},
+    {smallFont, 0, 360, "real sounds will be manufacterd by"},
+    {smallFont, 0, 400, "Fleevo and plundak"},
+    {smallFont, 0, 440, "Take care, press space"},
+};
+
+PlacedText gameOverTitle{smallFont, 0, 0, "GAME OVER"};
+PlacedText gameOverScoreLabel{smallFont, 0, 12, "Your score"};
+constexpr int GAME_OVER_SCORE_X = 156;
+constexpr int GAME_OVER_SCORE_Y = 12;
+PlacedText gameOverPrompt{smallFont, 0, 24, "Press Space"};
+PlacedText gameOverConsolation{largeFont, 0, 240, "Better Luck next time"};
+
+PlacedText nameEntryTitle{largeFont, 180, 0, "Congrats"};
+PlacedText nameEntryScoreLabel{largeFont, 0, 60, "You scored"};
+constexpr int NAME_ENTRY_SCORE_X = 480;
+constexpr int NAME_ENTRY_SCORE_Y = 60;
+PlacedText nameEntryPrompt{largeFont, 0, 120, "Write your name"};
+constexpr int NAME_Y = 216;
+// One large glyph's advance.
+constexpr int CURSOR_STEP = 30;
+
+constexpr int NAME_LENGTH = 15;
+constexpr char FIRST_SYMBOL = 'a';
+// Follows "z" in the cycle; it has no glyph and shows as a blank.
+constexpr char LAST_SYMBOL = '{';
+constexpr double COLOUR_PHASE_STEP = 0.1;
+constexpr GLfloat WHITE = 1.0f;
+// Lets the player see the finished name before the menu comes back.
+constexpr std::uint32_t COMMIT_PAUSE_MS = 500;
+
+void beginFrame() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+}
+
+struct NameEntry {
+    char name[NAME_LENGTH + 1] = "a              ";
+    int cursorIndex = 0;
+    int cursorX = 0;
+
+    char& underCursor() { return name[cursorIndex]; }
+};
+
+bool isSymbol(char c) {
+    return c >= FIRST_SYMBOL && c <= LAST_SYMBOL;
+}
+
+// A blank that the cursor reaches becomes a letter the arrows can change.
+void moveCursor(NameEntry& entry, int step) {
+    const int target = entry.cursorIndex + step;
+    if (target >= 0 && target < NAME_LENGTH) {
+        entry.cursorIndex = target;
+        entry.cursorX += step * CURSOR_STEP;
+    }
+    if (!isSymbol(entry.underCursor())) {
+        entry.underCursor() = FIRST_SYMBOL;
+    }
+}
+
+void drawNameEntryFrame(NameEntry& entry) {
+    beginFrame();
+    glColor3f(WHITE, WHITE, WHITE);
+    draw(nameEntryTitle);
+    draw(nameEntryScoreLabel);
+    largeFont.drawNumber(lastScore, NAME_ENTRY_SCORE_X, NAME_ENTRY_SCORE_Y);
+    draw(nameEntryPrompt);
+    largeFont.drawString(entry.name, 0, NAME_Y);
+
+    // Components outside 0..1 are left for OpenGL to clamp.
+    const double phase = colourPhase;
+    glColor3f(static_cast<GLfloat>(std::sin(phase)), static_cast<GLfloat>(std::tan(phase)),
+              static_cast<GLfloat>(std::cos(phase)));
+    char cursor[] = {entry.underCursor(), '\0'};
+    largeFont.drawString(cursor, entry.cursorX, NAME_Y);
+    glutSwapBuffers();
+    colourPhase = static_cast<float>(phase + COLOUR_PHASE_STEP);
+}
+
+// Takes at most one key per frame. The guard runs from a stamp taken after a key
+// was seen down to a time read before the keys are, so a tap shorter than the
+// guard counts once however late a busy machine gets round to a poll.
+// True when Return was taken.
+bool takeNameKey(NameEntry& entry) {
+    const std::uint32_t pollTime = GetTickCount();
+    bool taken = false;
+    const auto accept = [pollTime, &taken](int key) {
+        if (taken || !isKeyDown(key) || pollTime - lastNameKeyTime < KEY_GUARD_MS) {
+            return false;
+        }
+        taken = true;
+        lastNameKeyTime = GetTickCount();
+        return true;
+    };
+    if (accept(VK_RETURN)) {
+        return true;
+    }
+    if (accept(VK_LEFT)) {
+        moveCursor(entry, -1);
+    }
+    if (accept(VK_RIGHT)) {
+        moveCursor(entry, 1);
+    }
+    if (accept(VK_DOWN)) {
+        char& c = entry.underCursor();
+        c = c > FIRST_SYMBOL ? static_cast<char>(c - 1) : LAST_SYMBOL;
+    }
+    if (accept(VK_UP)) {
+        char& c = entry.underCursor();
+        c = c < LAST_SYMBOL ? static_cast<char>(c + 1) : FIRST_SYMBOL;
+    }
+    return false;
+}
+
+} // namespace
+
+void drawHighScoresFrame() {
+    beginFrame();
+    draw(highScoresTitle);
+    for (int i = 0; i < HIGH_SCORE_COUNT; ++i) {
+        HighScoreEntry& entry = highScores.entry(i);
+        const int y = HIGH_SCORE_FIRST_ROW_Y + HIGH_SCORE_ROW_SPACING * i;
+        smallFont.drawNumber(i + 1, RANK_X, y);
+        // A 16-character name has no zero byte of its own. Drawing lower-cases
+        // the letters, and that change belongs to the table, as it is saved.
+        char shown[HIGH_SCORE_NAME_SIZE + 1] = {};
+        std::memcpy(shown, entry.name, HIGH_SCORE_NAME_SIZE);
+        smallFont.drawString(shown, NAME_X, y);
+        std::memcpy(entry.name, shown, HIGH_SCORE_NAME_SIZE);
+        smallFont.drawNumber(entry.score, SCORE_X, y);
+    }
+    draw(highScoresFooter);
+    glutSwapBuffers();
+}
+
+void drawCreditsFrame() {
+    beginFrame();
+    for (PlacedText& line : creditsLines) {
+        draw(line);
+    }
+    glutSwapBuffers();
+}
+
+void drawGameOverFrame() {
+    beginFrame();
+    draw(gameOverTitle);
+    draw(gameOverScoreLabel);
+    smallFont.drawNumber(lastScore, GAME_OVER_SCORE_X, GAME_OVER_SCORE_Y);
+    draw(gameOverPrompt);
+    draw(gameOverConsolation);
+    glutSwapBuffers();
+}
+
+void showHighScores() {
+    while (!isKeyDown(VK_SPACE)) {
+        drawHighScoresFrame();
+    }
+}
+
+void showCredits() {
+    while (!isKeyDown(VK_SPACE)) {
+        drawCreditsFrame();
+    }
+}
+
+void showGameOver() {
+    const int place = highScores.placeFor(lastScore);
+    if (place != NO_PLACE) {
+        enterName(place);
+        return;
+    }
+    while (!isKeyDown(VK_SPACE)) {
+        drawGameOverFrame();
+    }
+}
+
+void enterName(int position) {
+    if (!nameEntryOpened) {
+        nameEntryOpened = true;
+        lastNameKeyTime = GetTickCount();
+    }
+    NameEntry entry;
+    do {
+        drawNameEntryFrame(entry);
+    } while (!takeNameKey(entry));
+
+    highScores.insertAt(position, entry.name, lastScore);
+    lastNameKeyTime = GetTickCount();
+    glColor3f(WHITE, WHITE, WHITE);
+    highScores.save();
+    Sleep(COMMIT_PAUSE_MS);
+}

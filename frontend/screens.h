@@ -1,6 +1,33 @@
-// The full-screen text screens around a game.
+// The full-screen text screens around a game: the high-score table, the
+// credits, the game-over screen and the name entry for a score that enters the
+// table. Each runs its own frames until the player leaves it, polling the keys.
 #pragma once
 
-void showGameOver();
+#include <cstdint>
+
+// Name entry takes at most one key per this many milliseconds.
+constexpr std::uint32_t KEY_GUARD_MS = 133;
+
+// When name entry last took a key; kept for the whole run, so a Return still
+// held from the previous screen counts only after the guard.
+extern std::uint32_t lastNameKeyTime;
+// Drives the cursor's cycling colour; grows by 0.1 per name-entry frame, never reset.
+extern float colourPhase;
+// Whether a name entry has opened in this run; the first one starts the key guard.
+extern bool nameEntryOpened;
+
+// The table, until the space bar is down.
 void showHighScores();
+// The credits, until the space bar is down.
 void showCredits();
+// After a game: the name entry if lastScore enters the table, otherwise the
+// game-over screen until the space bar is down.
+void showGameOver();
+// Lets the player write a name with the arrow keys; Return stores it with
+// lastScore at the table index position and saves the table.
+void enterName(int position);
+
+// Single frames of the space-bar screens, drawn and swapped without polling.
+void drawHighScoresFrame();
+void drawCreditsFrame();
+void drawGameOverFrame();
