@@ -1,0 +1,273 @@
+#include "tests/window/player_test.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+constexpr int TAP_ATTEMPTS = 4;
+constexpr int TAP_EFFECT_TIMEOUT_MS = 3000;
+
+constexpr double BOARD_X = -1.11;
+constexpr double BOARD_Y = 1.95;
+constexpr double BOARD_Z = -5.0;
+constexpr double PITCH = 0.2;
+constexpr double FIELD_OF_VIEW_DEGREES = 65.0;
+constexpr double PI = 3.14159265358979323846;
+
+// The overlay's 640 x 480 units are stretched over the screen.
+constexpr double OVERLAY_SCALE_X = SCREEN_WIDTH / 640.0;
+constexpr double OVERLAY_SCALE_Y = SCREEN_HEIGHT / 480.0;
+
+
+// Where a cell's cube is centred on screen, by the game's projection.
+std::pair<int, int> cellOnScreen(int row, int column) {
+    const double focal = 1.0 / std::tan(FIELD_OF_VIEW_DEGREES / 2.0 * PI / 180.0);
+    const double x = BOARD_X + column * PITCH;
+    const double y = BOARD_Y - row * PITCH;
+    const double ndcX = focal * x / -BOARD_Z;
+    const double ndcY = focal * y / -BOARD_Z;
+    return {static_cast<int>(std::lround((ndcX + 1.0) / 2.0 * SCREEN_WIDTH)),
+            static_cast<int>(std::lround((1.0 - ndcY) / 2.0 * SCREEN_HEIGHT))};
+}
+
+bool cubeAt(const Screenshot& shot, int row, int column) {
+    const auto [x, y] = cellOnScreen(row, column);
+    const Rgb c = shot.average(x, y, 3);
+    return c.r + c.g + c.b > 90;
+}
+
+} // namespace
+
+void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+// The occupied playable cells, as the screen shows them.
+Cells occupiedCells(const Screenshot& shot) {
+    Cells cells;
+    for (int row = 0; row < BOARD_ROWS - 1; ++row) {
+        for (int column = 1; column < BOARD_COLUMNS - 1; ++column) {
+            if (cubeAt(shot, row, column)) {
+                cells.insert({row, column});
+            }
+        }
+    }
+    return cells;
+}
+
+bool wallsShown(const Screenshot& shot) {
+    for (int row = 0; row < BOARD_ROWS; ++row) {
+        if (!cubeAt(shot, row, 0) || !cubeAt(shot, row, BOARD_COLUMNS - 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Moves the cells so that the top-left of their bounding box is (0, 0).
+Cells normalised(const Cells& cells) {
+    int top = BOARD_ROWS;
+    int left = BOARD_COLUMNS;
+    for (const Cell& c : cells) {
+        top = std::min(top, c.first);
+        left = std::min(left, c.second);
+    }
+    Cells moved;
+    for (const Cell& c : cells) {
+        moved.insert({c.first - top, c.second - left});
+    }
+    return moved;
+}
+
+int leftmostColumn(const Cells& cells) {
+    int left = BOARD_COLUMNS;
+    for (const Cell& c : cells) {
+        left = std::min(left, c.second);
+    }
+    return left;
+}
+
+// Lit pixels in a rectangle given in overlay units; the text is white, or the
+// cursor's colour, on black.
+int overlayInk(const Screenshot& shot, int x0, int y0, int x1, int y1) {
+    return shot.litPixels(static_cast<int>(x0 * OVERLAY_SCALE_X), static_cast<int>(y0 * OVERLAY_SCALE_Y),
+                          static_cast<int>(x1 * OVERLAY_SCALE_X), static_cast<int>(y1 * OVERLAY_SCALE_Y),
+                          90);
+}
+
+bool nameEntryShown(const Screenshot& shot) {
+    return overlayInk(shot, 180, 0, 420, 30) > 200 && overlayInk(shot, 0, 120, 400, 150) > 200;
+}
+
+// The menu picture is a bright purple scene across the whole screen.
+bool menuShown(const Screenshot& shot) {
+    const Rgb middle = shot.average(SCREEN_WIDTH / 2, SCREEN_HEIGHT * 9 / 10, 20);
+    const Rgb side = shot.average(SCREEN_WIDTH / 20, SCREEN_HEIGHT / 2, 10);
+    return middle.b > 60 && middle.b > middle.g && side.b > 40;
+}
+
+// The chrome tori spin beside the highlighted entry: where they are, the dark
+// purple picture turns grey, which shows most in the green channel. Screen rows
+// of the four entries' centres and the left torus's column.
+constexpr int ENTRY_ROWS[] = {262, 384, 502, 621};
+constexpr int TORUS_COLUMN = 145;
+
+int highlightedEntry(const Screenshot& shot) {
+    int found = NO_ENTRY;
+    for (int entry = 0; entry < 4; ++entry) {
+        const Rgb torus = shot.average(TORUS_COLUMN, ENTRY_ROWS[entry], 30);
+        if (torus.g > 40) {
+            if (found != NO_ENTRY) {
+                return NO_ENTRY; // two at once: not the menu as we know it
+            }
+            found = entry;
+        }
+    }
+    return found;
+}
+
+// The text screens are white text on black: most of the screen is black.
+bool textScreenShown(const Screenshot& shot) {
+    return shot.litPixels(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 30) < SCREEN_WIDTH * SCREEN_HEIGHT / 5;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        result.push_back(line);
+    }
+    return result;
+}
+
+void putScore(std::string& table, int index, std::int32_t score, const char* name) {
+    const std::size_t at = static_cast<std::size_t>(index) * 20;
+    for (int b = 0; b < 4; ++b) {
+        table[at + b] = static_cast<char>((static_cast<std::uint32_t>(score) >> (8 * b)) & 0xFF);
+    }
+    std::memset(&table[at + 4], 0, 16);
+    std::memcpy(&table[at + 4], name, std::min<std::size_t>(16, std::strlen(name)));
+}
+
+std::string defaultTable() {
+    std::string table(200, '\0');
+    const std::pair<int, const char*> entries[] = {
+        {500, "Code By quorlip"}, {500, "gfx by brumox  "}, {500, "snds by fleevo"},
+        {500, "plundak, quorlip"}, {400, "this game beats"}, {400, "your saturday  "},
+        {400, "moviestar by a "}, {400, "   longshoot   "}, {400, "aaaaaaaaaaaaaaa"},
+        {100, "yeah           "}};
+    for (int i = 0; i < 10; ++i) {
+        putScore(table, i, entries[i].first, entries[i].second);
+    }
+    return table;
+}
+
+std::string tableAllBelowZero() {
+    std::string table(200, '\0');
+    for (int i = 0; i < 10; ++i) {
+        putScore(table, i, -1 - i, "");
+    }
+    return table;
+}
+
+void PlayerTest::SetUp() {
+    ASSERT_TRUE(server.running());
+    folder.remove("data.dat"); // a player's table left in the source folder is not ours
+}
+
+void PlayerTest::startGame(const std::vector<std::string>& args,
+                           const GameProcess::Environment& environment) {
+    game = std::make_unique<GameProcess>(server.display(), folder, args, environment);
+    x = std::make_unique<XSession>(server.display());
+    ASSERT_TRUE(x->connected());
+    ASSERT_TRUE(waitForShot(menuShown, START_TIMEOUT_MS))
+        << "no menu; stdout: " << game->standardOutput() << " stderr: " << game->standardError();
+}
+
+void PlayerTest::runUntilExit(const std::vector<std::string>& args) {
+    game = std::make_unique<GameProcess>(server.display(), folder, args);
+    ASSERT_TRUE(game->waitForExit(START_TIMEOUT_MS)) << "still running: " << game->standardOutput();
+}
+
+bool PlayerTest::waitForShot(const ScreenCheck& shown, int timeoutMs) {
+    Screenshot last = x->grabScreen();
+    const bool appeared = waitUntil(
+        [&] {
+            last = x->grabScreen();
+            return shown(last);
+        },
+        timeoutMs, 50);
+    if (!appeared) {
+        const std::string path = ::testing::TempDir() + "zorblax-" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                 "-" + std::to_string(++failedShots) + ".ppm";
+        last.savePpm(path);
+        ADD_FAILURE() << "not on screen in time; last screenshot in " << path;
+    }
+    return appeared;
+}
+
+bool PlayerTest::tapUntil(const char* key, int holdMs, const ScreenCheck& effect) {
+    for (int attempt = 0; attempt < TAP_ATTEMPTS; ++attempt) {
+        x->tap(key, holdMs);
+        if (waitUntil([&] { return effect(x->grabScreen()); }, TAP_EFFECT_TIMEOUT_MS, 50)) {
+            pause(200);
+            return true;
+        }
+    }
+    return waitForShot(effect, TAP_EFFECT_TIMEOUT_MS);
+}
+
+void PlayerTest::tap(const char* key, int holdMs) {
+    x->tap(key, holdMs);
+    pause(200);
+}
+
+void PlayerTest::chooseMenuEntry(int entry, const ScreenCheck& leadsTo) {
+    int from = NO_ENTRY;
+    ASSERT_TRUE(waitForShot([&](const Screenshot& shot) {
+        from = highlightedEntry(shot);
+        return from != NO_ENTRY;
+    })) << "the menu shows its highlight";
+    for (int step = 0; step < 4 && from != entry; ++step, from = (from + 1) % 4) {
+        // Shorter than the menu's key guard: one step per tap.
+        ASSERT_TRUE(tapUntil("Down", 100, [&](const Screenshot& shot) {
+            return highlightedEntry(shot) == (from + 1) % 4;
+        }));
+    }
+    ASSERT_EQ(highlightedEntry(x->grabScreen()), entry);
+    ASSERT_TRUE(tapUntil("Return", 100, leadsTo));
+}
+
+void PlayerTest::quitFromMenu() {
+    chooseMenuEntry(3, [](const Screenshot&) { return true; });
+    ASSERT_TRUE(game->waitForExit(SCREEN_TIMEOUT_MS));
+    EXPECT_TRUE(game->result().exited);
+    EXPECT_EQ(game->result().status, 0);
+    expectCleanStandardError();
+}
+
+void PlayerTest::stackToTheTop() {
+    const bool ended = waitUntil(
+        [&] {
+            x->tap("Down", 110);
+            return outputHas("thank you for playing!");
+        },
+        GAME_TIMEOUT_MS, 30);
+    ASSERT_TRUE(ended) << game->standardOutput();
+}
+
+bool PlayerTest::outputHas(const std::string& text) {
+    return game->standardOutput().find(text) != std::string::npos;
+}
+
+void PlayerTest::expectCleanStandardError() {
+    const std::string errors = game->standardError();
+    for (const char* report : {"runtime error", "Sanitizer", "LeakSanitizer"}) {
+        EXPECT_EQ(errors.find(report), std::string::npos) << errors;
+    }
+}

@@ -1,0 +1,94 @@
+// What the real-window tests share: reading the game's screens from screenshots,
+// and a fixture that starts the game in a private X server and plays it with
+// XTEST keys, tapping again when a busy machine's slow frame missed a key.
+#pragma once
+
+#include "tests/harness/game_process.h"
+#include "tests/harness/x_session.h"
+#include "tests/harness/xvfb_server.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+constexpr int SCREEN_WIDTH = 1024;
+constexpr int SCREEN_HEIGHT = 768;
+constexpr int START_TIMEOUT_MS = 30000;
+constexpr int GAME_TIMEOUT_MS = 180000;
+constexpr int SCREEN_TIMEOUT_MS = 20000;
+
+constexpr int BOARD_ROWS = 21;
+constexpr int BOARD_COLUMNS = 12;
+
+using Cell = std::pair<int, int>; // row, column
+using Cells = std::set<Cell>;
+using ScreenCheck = std::function<bool(const Screenshot&)>;
+
+void pause(int milliseconds);
+
+// The occupied playable cells as the screen shows them, by where the game's
+// projection puts each cell's cube.
+Cells occupiedCells(const Screenshot& shot);
+bool wallsShown(const Screenshot& shot);
+// The cells moved so that the top-left of their bounding box is (0, 0).
+Cells normalised(const Cells& cells);
+int leftmostColumn(const Cells& cells);
+
+// Lit pixels in a rectangle given in the overlay's 640 x 480 units.
+int overlayInk(const Screenshot& shot, int x0, int y0, int x1, int y1);
+
+bool menuShown(const Screenshot& shot);
+bool textScreenShown(const Screenshot& shot);
+bool nameEntryShown(const Screenshot& shot);
+
+constexpr int NO_ENTRY = -1;
+// The menu entry beside which the chrome tori spin, or NO_ENTRY.
+int highlightedEntry(const Screenshot& shot);
+
+std::vector<std::string> lines(const std::string& text);
+
+// High-score files: 200 bytes of ten (score, 16-byte name) entries.
+void putScore(std::string& table, int index, std::int32_t score, const char* name);
+std::string defaultTable();
+// Every score below zero, names empty: any finished game enters at place 0.
+std::string tableAllBelowZero();
+
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // Starts the game in the folder and waits for its menu.
+    void startGame(const std::vector<std::string>& args = {},
+                   const GameProcess::Environment& environment = {});
+    // Starts the game and returns once it has ended (for files it cannot read).
+    void runUntilExit(const std::vector<std::string>& args = {});
+
+    // Waits for the screen to show something; on failure keeps the last
+    // screenshot for a look and says where.
+    bool waitForShot(const ScreenCheck& shown, int timeoutMs = SCREEN_TIMEOUT_MS);
+    // Keys are polled once a frame: tap again until the screen shows the effect.
+    bool tapUntil(const char* key, int holdMs, const ScreenCheck& effect);
+    // A tap held long enough to be seen, then a pause past every key guard.
+    void tap(const char* key, int holdMs = 100);
+    // Moves the highlight to the entry one step at a time and chooses it.
+    void chooseMenuEntry(int entry, const ScreenCheck& leadsTo);
+    void quitFromMenu();
+    // Drops bricks in pushes of Down, each shorter than name entry's first key
+    // guard, until the game ends.
+    void stackToTheTop();
+    bool outputHas(const std::string& text);
+    // No sanitizer or runtime report on the game's standard error.
+    void expectCleanStandardError();
+
+    int failedShots = 0;
+    XvfbServer server{SCREEN_WIDTH, SCREEN_HEIGHT};
+    GameFolder folder;
+    std::unique_ptr<GameProcess> game;
+    std::unique_ptr<XSession> x;
+};
