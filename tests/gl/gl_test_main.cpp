@@ -9,10 +9,12 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
 constexpr int EVENT_PUMP_ROUNDS = 20;
+constexpr const char* PARENT_DISPLAY_VARIABLE = "ZORBLAX_GL_TEST_DISPLAY";
 
 void drawNothing() {}
 
@@ -22,9 +24,19 @@ std::unique_ptr<XSession> screenReader;
 class GlEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        server = std::make_unique<XvfbServer>(GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT);
-        ASSERT_TRUE(server->running()) << "Xvfb did not start";
-        setenv("DISPLAY", server->display().c_str(), 1);
+        // A death test's child runs this again: it draws on its parent's server,
+        // which outlives it, instead of starting one that its exit() would
+        // take down under GLUT's open connection.
+        std::string display;
+        if (const char* inherited = std::getenv(PARENT_DISPLAY_VARIABLE)) {
+            display = inherited;
+        } else {
+            server = std::make_unique<XvfbServer>(GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT);
+            ASSERT_TRUE(server->running()) << "Xvfb did not start";
+            display = server->display();
+            setenv(PARENT_DISPLAY_VARIABLE, display.c_str(), 1);
+        }
+        setenv("DISPLAY", display.c_str(), 1);
         int argc = 1;
         char name[] = "gl_tests";
         char* argv[] = {name, nullptr};
@@ -36,7 +48,7 @@ public:
         glutDisplayFunc(drawNothing);
         pumpWindowEvents();
         reshape(GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT);
-        screenReader = std::make_unique<XSession>(server->display());
+        screenReader = std::make_unique<XSession>(display);
     }
 
     void TearDown() override {
