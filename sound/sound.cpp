@@ -1,7 +1,48 @@
 #include "sound/sound.h"
 
-// Placeholder until the sound layer lands.
-Music::Music(const char*, int) {}
-void Music::play() {}
-Sound::Sound(const char*, int) {}
-void Sound::play() {}
+namespace {
+
+constexpr int MIX_RATE_HZ = 44100;
+constexpr int SOFTWARE_CHANNELS = 32;
+constexpr unsigned INIT_FLAGS = soundDevice::INIT_GLOBAL_FOCUS;
+
+constexpr unsigned STREAM_MODE =
+    soundDevice::MODE_LOOP_NORMAL | soundDevice::MODE_16BITS | soundDevice::MODE_STEREO;
+constexpr unsigned SAMPLE_MODE = soundDevice::MODE_16BITS | soundDevice::MODE_STEREO;
+
+} // namespace
+
+// Constant-initialised, so it is already false when the first global sound is built.
+bool soundSystemReady = false;
+
+void ensureSoundSystem() {
+    if (soundSystemReady) {
+        return;
+    }
+    // Without a sound card every later call is silent, so a failure is not retried.
+    soundDevice::init(MIX_RATE_HZ, SOFTWARE_CHANNELS, INIT_FLAGS);
+    soundSystemReady = true;
+}
+
+Music::Music(const char* fileName, int volume)
+    : stream(nullptr), channel(NO_CHANNEL), volume(volume), playing(false) {
+    ensureSoundSystem();
+    stream = soundDevice::openStream(fileName, STREAM_MODE);
+}
+
+void Music::play() {
+    playing = true;
+    channel = soundDevice::playStream(soundDevice::ANY_CHANNEL, stream);
+    soundDevice::setVolume(channel, volume);
+}
+
+Sound::Sound(const char* fileName, int volume)
+    : sample(nullptr), volume(volume), channel(NO_CHANNEL) {
+    ensureSoundSystem();
+    sample = soundDevice::loadSample(soundDevice::ANY_SLOT, fileName, SAMPLE_MODE);
+}
+
+void Sound::play() {
+    channel = soundDevice::playSample(soundDevice::ANY_CHANNEL, sample);
+    soundDevice::setVolume(channel, volume);
+}

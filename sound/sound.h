@@ -1,16 +1,42 @@
-// Background music and sound effects.
+// Background music and sound effects. Every file is opened when its object is
+// built; a file that cannot be opened, or a missing sound card, leaves that
+// object silent and the game goes on.
 #pragma once
 
+#include "sound/sound_device.h"
+
+// A Music's channel until its stream has been started.
+constexpr int NO_CHANNEL = 66;
+
+// Set once the sound device has been initialised, successfully or not.
+extern bool soundSystemReady;
+
+// Initialises the sound device the first time any sound object is built.
+void ensureSoundSystem();
+
+// A track streamed from disk that loops for as long as the process runs.
 class Music {
-public:
+  public:
     Music(const char* fileName, int volume);
+    // Starts the stream; called once per object.
     void play();
+
+    soundDevice::Stream* stream; // empty when the file cannot be opened
+    int channel;
+    int volume; // 0 (silent) to soundDevice::MAX_VOLUME (full)
+    bool playing;
 };
 
+// A short effect held in memory; each play overlaps the ones before it.
 class Sound {
-public:
+  public:
     Sound(const char* fileName, int volume);
+    // Plays the effect once from the start at the object's volume.
     void play();
+
+    soundDevice::Sample* sample; // empty when the file cannot be loaded
+    int volume;                  // 0 (silent) to soundDevice::MAX_VOLUME (full)
+    int channel;                 // of the latest play
 };
 
 extern Sound lineRemovedSound;

@@ -13,18 +13,30 @@ constexpr int ANY_CHANNEL = -1;
 constexpr int ANY_SLOT = -1;
 constexpr int MAX_VOLUME = 255;
 
+// init flags: keep playing while the window is in the background.
+constexpr unsigned INIT_GLOBAL_FOCUS = 0x02;
+
+// Mode bits for openStream and loadSample. Files are decoded to the mixer's
+// own format whatever they hold, so only the loop bit changes what is heard.
+constexpr unsigned MODE_LOOP_NORMAL = 0x02; // starts again from the beginning at the end
+constexpr unsigned MODE_16BITS = 0x10;
+constexpr unsigned MODE_STEREO = 0x40;
+
 // Opens the sound card; false (and silence from then on) when there is none.
+// Later calls while the card is open change nothing.
 bool init(int mixRate, int maxChannels, unsigned flags);
 
-// A track that loops for ever once played; nullptr when the file cannot be opened.
+// A track streamed from disk; nullptr when the file cannot be opened.
 Stream* openStream(const char* fileName, unsigned mode);
-// Starts the stream on a free channel; returns the channel, or ANY_CHANNEL when none.
+// Starts the stream from the beginning on a channel of its own, apart from
+// the effect channels; one stream plays at a time. Returns the channel, or
+// ANY_CHANNEL when nothing started.
 int playStream(int channel, Stream* stream);
 
 // A short effect loaded into memory; nullptr when the file cannot be loaded.
 Sample* loadSample(int slot, const char* fileName, unsigned mode);
-// Plays the sample once from the start on a free channel, overlapping earlier
-// plays; returns the channel, or ANY_CHANNEL when none.
+// Plays the sample from the start on a free channel (or the one given),
+// overlapping earlier plays; returns the channel, or ANY_CHANNEL when none.
 int playSample(int channel, Sample* sample);
 
 // 0 (silent) to MAX_VOLUME (full); harmless for a channel that plays nothing.

@@ -5,6 +5,7 @@
 
 #include <list>
 #include <map>
+#include <set>
 
 struct soundDevice::Stream {
     std::string fileName;
@@ -17,13 +18,19 @@ struct soundDevice::Sample {
 namespace {
 
 constexpr int FAKE_CHANNELS = 32;
+// Like the real device, the stream has a channel of its own past the effect channels.
+constexpr int FAKE_STREAM_CHANNEL = FAKE_CHANNELS;
 
 // Function-local so that sounds built before main can already use it.
 struct FakeDevice {
     int inits = 0;
+    bool initFails = false;
+    fakeSound::InitRecord lastInit{0, 0, 0};
     std::list<soundDevice::Stream> streams; // stable addresses for handles
     std::list<soundDevice::Sample> samples;
     std::vector<fakeSound::PlayRecord> plays;
+    std::vector<fakeSound::OpenRecord> opens;
+    std::set<std::string> unreadable;
     std::map<int, int> volumes;
     int nextChannel = 0;
 };
@@ -40,17 +47,28 @@ int takeChannel() {
     return channel;
 }
 
+// Records the attempt; true when the file may be opened.
+bool openable(const char* fileName, unsigned mode, bool stream) {
+    if (fileName == nullptr) {
+        return false;
+    }
+    FakeDevice& fake = device();
+    fake.opens.push_back({fileName, mode, stream});
+    return fake.unreadable.count(fileName) == 0;
+}
+
 } // namespace
 
 namespace soundDevice {
 
-bool init(int, int, unsigned) {
+bool init(int mixRate, int maxChannels, unsigned flags) {
     ++device().inits;
-    return true;
+    device().lastInit = {mixRate, maxChannels, flags};
+    return !device().initFails;
 }
 
-Stream* openStream(const char* fileName, unsigned) {
-    if (fileName == nullptr) {
+Stream* openStream(const char* fileName, unsigned mode) {
+    if (!openable(fileName, mode, true)) {
         return nullptr;
     }
     device().streams.push_back(Stream{fileName});
@@ -61,13 +79,12 @@ int playStream(int, Stream* stream) {
     if (stream == nullptr) {
         return ANY_CHANNEL;
     }
-    const int channel = takeChannel();
-    device().plays.push_back({stream->fileName, channel});
-    return channel;
+    device().plays.push_back({stream->fileName, FAKE_STREAM_CHANNEL});
+    return FAKE_STREAM_CHANNEL;
 }
 
-Sample* loadSample(int, const char* fileName, unsigned) {
-    if (fileName == nullptr) {
+Sample* loadSample(int, const char* fileName, unsigned mode) {
+    if (!openable(fileName, mode, false)) {
         return nullptr;
     }
     device().samples.push_back(Sample{fileName});
@@ -83,7 +100,9 @@ int playSample(int, Sample* sample) {
     return channel;
 }
 
-void setVolume(int channel, int volume) { device().volumes[channel] = volume; }
+void setVolume(int channel, int volume) {
+    device().volumes[channel] = volume;
+}
 
 } // namespace soundDevice
 
@@ -94,9 +113,17 @@ void clearPlays() {
     device().volumes.clear();
 }
 
-int initCount() { return device().inits; }
+int initCount() {
+    return device().inits;
+}
 
-std::vector<PlayRecord> plays() { return device().plays; }
+InitRecord lastInit() {
+    return device().lastInit;
+}
+
+std::vector<PlayRecord> plays() {
+    return device().plays;
+}
 
 int playCount(const std::string& fileName) {
     int count = 0;
@@ -106,14 +133,32 @@ int playCount(const std::string& fileName) {
     return count;
 }
 
-int totalPlays() { return static_cast<int>(device().plays.size()); }
+int totalPlays() {
+    return static_cast<int>(device().plays.size());
+}
 
 int lastVolume() {
     if (device().plays.empty()) {
         return -1;
     }
-    const auto found = device().volumes.find(device().plays.back().channel);
+    return volumeOf(device().plays.back().channel);
+}
+
+int volumeOf(int channel) {
+    const auto found = device().volumes.find(channel);
     return found == device().volumes.end() ? -1 : found->second;
+}
+
+void makeInitFail(bool fails) {
+    device().initFails = fails;
+}
+
+std::vector<OpenRecord> opens() {
+    return device().opens;
+}
+
+void makeUnreadable(const std::string& fileName) {
+    device().unreadable.insert(fileName);
 }
 
 } // namespace fakeSound
