@@ -214,7 +214,7 @@ TEST_F(MenuWindowTest, DownThreeTimesAndReturnQuitsWithStatusZero) {
 }
 
 // Needs the game loop and the end-of-game screen.
-TEST_F(MenuWindowTest, DISABLED_ReturnOnPlayStartsAGameAndEscapeComesBackToTheMenu) {
+TEST_F(MenuWindowTest, ReturnOnPlayStartsAGameAndEscapeComesBackToTheMenu) {
     ASSERT_TRUE(highlightReaches(0));
     const Screenshot menu = x->grabScreen();
     // The game ignores Return, so it may stay held until the game shows.
