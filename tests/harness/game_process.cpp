@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -25,6 +26,11 @@ std::string readWholeFile(const std::string& path) {
 } // namespace
 
 std::string gameBinaryPath() { return ZORBLAX_BINARY; }
+
+void raiseTestPriority() {
+    // Only root may; elsewhere the processes keep their priority.
+    setpriority(PRIO_PROCESS, 0, TEST_PROCESS_NICENESS);
+}
 std::string dataFolderPath() { return ZORBLAX_DATA_DIR; }
 
 GameFolder::GameFolder() {
@@ -65,6 +71,7 @@ GameProcess::GameProcess(const std::string& display, const GameFolder& folder,
     if (chdir(folder.path().c_str()) != 0) {
         _exit(127);
     }
+    raiseTestPriority();
     int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int devNull = open("/dev/null", O_RDONLY);

@@ -63,6 +63,11 @@ private:
 // Polls until the condition holds or the timeout passes; returns the last answer.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs, int pollMs = 50);
 
+// Keys are polled, not queued: a game or X server starved by a busy machine
+// would miss a tap or see it twice. Both run ahead of ordinary processes.
+constexpr int TEST_PROCESS_NICENESS = -5;
+void raiseTestPriority();
+
 // Path of the built game and of the repository's data folder.
 std::string gameBinaryPath();
 std::string dataFolderPath();

@@ -128,9 +128,14 @@ void XSession::release(const std::string& keyName) {
 }
 
 void XSession::tap(const std::string& keyName, int holdMs) {
-    press(keyName);
+    // The server times the hold: the release is queued with its delay, so a
+    // test descheduled on a busy machine cannot stretch the press.
+    Display* display = asDisplay(handle);
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keyName.c_str()));
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, static_cast<unsigned long>(holdMs));
+    XSync(display, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-    release(keyName);
 }
 
 void XSession::releaseAll() {

@@ -1,5 +1,7 @@
 #include "tests/harness/xvfb_server.h"
 
+#include "tests/harness/game_process.h"
+
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -25,6 +27,7 @@ XvfbServer::XvfbServer(int width, int height) : screenWidth(width), screenHeight
     pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        raiseTestPriority();
         int devNull = open("/dev/null", O_RDWR);
         dup2(devNull, STDIN_FILENO);
         dup2(devNull, STDOUT_FILENO);
