@@ -56,7 +56,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 }
 
 std::string usageText(const std::string& programName) {
-    return "Usage: " + programName + " [--windowed] [--help] [GLUT options]\n"
+    return "Usage: " + programName +
+           " [--windowed] [--help] [GLUT options]\n"
            "Zorblax, a 3D falling-block puzzle game. Run it in the folder that holds\n"
            "its data files; it keeps its high scores there in \"data.dat\".\n"
            "\n"

@@ -27,7 +27,11 @@ std::uint32_t GetTickCount();
 
 void Sleep(std::uint32_t milliseconds);
 
-inline bool isKeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & KEY_DOWN_BIT) != 0; }
+inline bool isKeyDown(int virtualKey) {
+    return (GetAsyncKeyState(virtualKey) & KEY_DOWN_BIT) != 0;
+}
 
 // The unsigned difference keeps a guard right across the wrap of the tick count.
-inline std::uint32_t elapsedSince(std::uint32_t stamp) { return GetTickCount() - stamp; }
+inline std::uint32_t elapsedSince(std::uint32_t stamp) {
+    return GetTickCount() - stamp;
+}

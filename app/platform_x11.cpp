@@ -28,10 +28,18 @@ struct KeyBinding {
 
 // Several X keys may stand for one virtual key: either Alt, either Return.
 constexpr KeyBinding KEY_BINDINGS[] = {
-    {VK_RETURN, XK_Return}, {VK_RETURN, XK_KP_Enter},   {VK_MENU, XK_Alt_L},
-    {VK_MENU, XK_Alt_R},    {VK_MENU, XK_Meta_L},       {VK_MENU, XK_Meta_R},
-    {VK_MENU, XK_ISO_Level3_Shift}, {VK_ESCAPE, XK_Escape}, {VK_SPACE, XK_space},
-    {VK_LEFT, XK_Left},     {VK_UP, XK_Up},             {VK_RIGHT, XK_Right},
+    {VK_RETURN, XK_Return},
+    {VK_RETURN, XK_KP_Enter},
+    {VK_MENU, XK_Alt_L},
+    {VK_MENU, XK_Alt_R},
+    {VK_MENU, XK_Meta_L},
+    {VK_MENU, XK_Meta_R},
+    {VK_MENU, XK_ISO_Level3_Shift},
+    {VK_ESCAPE, XK_Escape},
+    {VK_SPACE, XK_space},
+    {VK_LEFT, XK_Left},
+    {VK_UP, XK_Up},
+    {VK_RIGHT, XK_Right},
     {VK_DOWN, XK_Down},
 };
 
@@ -55,8 +63,8 @@ std::uint16_t GetAsyncKeyState(int virtualKey) {
 std::uint32_t GetTickCount() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::uint64_t ms =
-        static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                             static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<std::uint32_t>(ms);
 }
 

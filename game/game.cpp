@@ -15,7 +15,9 @@ namespace {
 constexpr int POINTS_PER_ROW = 100;
 constexpr int ROWS_FOR_BIG_SOUND = 4;
 
-int randomKind() { return nextGameRandom() % BRICK_KIND_COUNT; }
+int randomKind() {
+    return nextGameRandom() % BRICK_KIND_COUNT;
+}
 
 } // namespace
 

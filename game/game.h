@@ -18,7 +18,7 @@ constexpr std::uint32_t LOCK_CHECK_MS = 350;
 extern std::uint32_t lastFallTime;
 
 class Game : public Board {
-public:
+  public:
     Game();
     ~Game() override;
 
@@ -36,7 +36,9 @@ public:
     int getCellValue(int index) override { return grid[index]; }
     void setCellValue(int index, int code) override { grid[index] = code; }
     int* getGrid() override { return grid.get(); }
-    void allocateGrid(int cells) override { grid = std::make_unique<int[]>(static_cast<std::size_t>(cells)); }
+    void allocateGrid(int cells) override {
+        grid = std::make_unique<int[]>(static_cast<std::size_t>(cells));
+    }
     void spawn(int kind) override;
 
     bool isGameOver();
@@ -45,7 +47,7 @@ public:
     // The falling brick, for tests and the game's own drawing.
     Brick* fallingBrick() { return brick.get(); }
 
-private:
+  private:
     void draw();
     void lockBrick();
 

@@ -10,7 +10,9 @@ std::uint32_t state = 1;
 
 } // namespace
 
-void seedGameRandom(std::uint32_t seed) { state = seed; }
+void seedGameRandom(std::uint32_t seed) {
+    state = seed;
+}
 
 int nextGameRandom() {
     state = state * MULTIPLIER + INCREMENT;

@@ -6,7 +6,7 @@
 #include <memory>
 
 class GameRunner {
-public:
+  public:
     // Choice 0 starts a new game; anything else is a fault that ends the process.
     void start(int choice);
     // One step; false once the game has ended and been discarded.
@@ -15,7 +15,7 @@ public:
 
     Game* currentGame() { return game.get(); }
 
-private:
+  private:
     std::unique_ptr<Game> game;
 };
 

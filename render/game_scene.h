@@ -33,14 +33,14 @@ extern HudInfo hudInfo;
 
 // Part of every game: constructing it reads the block pictures again.
 class BoardView {
-public:
+  public:
     BoardView();
     // Clears, draws the board, the overlay and the head-up display, and swaps.
     void drawFrame(const int* grid, int columns, int rows, int score, int nextKind);
 };
 
 class GameSceneBase {
-public:
+  public:
     virtual ~GameSceneBase() = default;
     virtual void drawHud(const HudInfo* info) = 0;
     virtual void loadHudImage(const char* fileName) = 0;
@@ -49,7 +49,7 @@ public:
 };
 
 class GameScene : public GameSceneBase {
-public:
+  public:
     GameScene();
     void drawHud(const HudInfo* info) override;
     void loadHudImage(const char* fileName) override;
@@ -58,7 +58,7 @@ public:
     // The overlay quad over the whole screen, then the head-up display.
     void drawOverlay(const HudInfo* info);
 
-private:
+  private:
     Texture hudTexture;
     TileFont hudFont;
 };

@@ -26,7 +26,9 @@ FakeState& state() {
 
 namespace fakePlatform {
 
-void reset() { state() = FakeState{}; }
+void reset() {
+    state() = FakeState{};
+}
 
 void setKeyDown(int virtualKey, bool down) {
     if (virtualKey >= 0 && virtualKey < KEY_COUNT) {
@@ -34,17 +36,29 @@ void setKeyDown(int virtualKey, bool down) {
     }
 }
 
-void releaseAllKeys() { state().keys.reset(); }
+void releaseAllKeys() {
+    state().keys.reset();
+}
 
-void setTime(std::uint32_t ticks) { state().ticks = ticks; }
+void setTime(std::uint32_t ticks) {
+    state().ticks = ticks;
+}
 
-void advance(std::uint32_t milliseconds) { state().ticks += milliseconds; }
+void advance(std::uint32_t milliseconds) {
+    state().ticks += milliseconds;
+}
 
-std::uint32_t now() { return state().ticks; }
+std::uint32_t now() {
+    return state().ticks;
+}
 
-void setTickHook(std::function<void()> hook) { state().tickHook = std::move(hook); }
+void setTickHook(std::function<void()> hook) {
+    state().tickHook = std::move(hook);
+}
 
-std::uint32_t totalSleptMs() { return state().slept; }
+std::uint32_t totalSleptMs() {
+    return state().slept;
+}
 
 } // namespace fakePlatform
 

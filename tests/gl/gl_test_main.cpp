@@ -22,7 +22,7 @@ void drawNothing() {}
 std::unique_ptr<XSession> screenReader;
 
 class GlEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override {
         // A death test's child runs this again: it draws on its parent's server,
         // which outlives it, instead of starting one that its exit() would
@@ -59,7 +59,7 @@ public:
         server.reset();
     }
 
-private:
+  private:
     std::unique_ptr<XvfbServer> server;
 };
 

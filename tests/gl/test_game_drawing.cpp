@@ -24,7 +24,7 @@ constexpr int NO_PREVIEW = -1;
 using Grid = std::array<int, CELL_COUNT>;
 
 class GameDrawingTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         prepareGameDrawing();
         fakePlatform::setTime(50000);
@@ -125,8 +125,8 @@ TEST_F(GameDrawingTest, OverlayPictureIsUprightOpaqueAroundAndClearOverTheBoard)
     for (int row = 0; row < GAME_ROWS; ++row) {
         for (int column = 0; column < GAME_COLUMNS; ++column) {
             const ScreenPoint p = cellCentre(row, column);
-            EXPECT_EQ(hudPixel(p.x, hud->height - 1 - p.y)[3], 0) << "the board shows through at " << row << ","
-                                                << column;
+            EXPECT_EQ(hudPixel(p.x, hud->height - 1 - p.y)[3], 0)
+                << "the board shows through at " << row << "," << column;
         }
     }
 }
@@ -140,7 +140,8 @@ TEST_F(GameDrawingTest, ScoreIsDrawnAtItsPlace) {
         for (int x = 62; x < 116; ++x) {
             const Rgb a = blank.pixel(x, y);
             const Rgb b = scored.pixel(x, y);
-            changed += (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60) ? 1 : 0;
+            changed +=
+                (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60) ? 1 : 0;
         }
     }
     EXPECT_GT(changed, 100);
@@ -232,9 +233,9 @@ struct PreviewCube {
 };
 
 std::vector<ScreenPoint> previewCells(int kind) {
-    static const double base[BRICK_KIND_COUNT][2] = {
-        {-0.45, 1.95}, {-0.45, 1.9}, {-0.45, 2.0}, {-0.45, 1.9},
-        {-0.55, 1.75}, {-0.35, 1.8}, {-0.35, 1.8}};
+    static const double base[BRICK_KIND_COUNT][2] = {{-0.45, 1.95}, {-0.45, 1.9},  {-0.45, 2.0},
+                                                     {-0.45, 1.9},  {-0.55, 1.75}, {-0.35, 1.8},
+                                                     {-0.35, 1.8}};
     static const PreviewCube cubes[BRICK_KIND_COUNT][BRICK_CELL_COUNT] = {
         {{2.6, -1.0}, {2.6, -1.2}, {2.8, -1.2}, {2.8, -1.4}},
         {{2.4, -1.2}, {2.6, -1.2}, {2.8, -1.2}, {3.0, -1.2}},
@@ -245,8 +246,8 @@ std::vector<ScreenPoint> previewCells(int kind) {
         {{2.4, -1.0}, {2.4, -1.2}, {2.6, -1.2}, {2.8, -1.2}}};
     std::vector<ScreenPoint> points;
     for (const PreviewCube& cube : cubes[kind]) {
-        points.push_back(projectToWindow(base[kind][0] + cube.x, base[kind][1] + cube.y,
-                                         BOARD_ORIGIN_Z));
+        points.push_back(
+            projectToWindow(base[kind][0] + cube.x, base[kind][1] + cube.y, BOARD_ORIGIN_Z));
     }
     return points;
 }

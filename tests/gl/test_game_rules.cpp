@@ -25,10 +25,12 @@ constexpr int FLOOR_ROW = GAME_ROWS - 2; // lowest playable row
 // Each clock reading moves time on this much: blocking loops end, in few frames.
 constexpr std::uint32_t MS_PER_READING = 4;
 
-int cellIndex(int row, int column) { return row * GAME_COLUMNS + column; }
+int cellIndex(int row, int column) {
+    return row * GAME_COLUMNS + column;
+}
 
 class GameRulesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         prepareGameDrawing();
         fakePlatform::setTime(START_TIME);

@@ -11,7 +11,9 @@
 
 namespace {
 
-Display* asDisplay(void* handle) { return static_cast<Display*>(handle); }
+Display* asDisplay(void* handle) {
+    return static_cast<Display*>(handle);
+}
 
 std::optional<WindowInfo> searchTree(Display* display, Window window, const std::string& title) {
     char* name = nullptr;
@@ -97,7 +99,9 @@ bool Screenshot::savePpm(const std::string& path) const {
     return static_cast<bool>(out);
 }
 
-XSession::XSession(const std::string& display) { handle = XOpenDisplay(display.c_str()); }
+XSession::XSession(const std::string& display) {
+    handle = XOpenDisplay(display.c_str());
+}
 
 XSession::~XSession() {
     if (handle != nullptr) {

@@ -22,7 +22,7 @@ struct Rgb {
 };
 
 class Screenshot {
-public:
+  public:
     Screenshot(int width, int height, std::vector<Rgb> pixels);
     int width() const { return w; }
     int height() const { return h; }
@@ -33,14 +33,14 @@ public:
     int litPixels(int x0, int y0, int x1, int y1, int threshold = 24) const;
     bool savePpm(const std::string& path) const;
 
-private:
+  private:
     int w;
     int h;
     std::vector<Rgb> data;
 };
 
 class XSession {
-public:
+  public:
     explicit XSession(const std::string& display);
     ~XSession();
     XSession(const XSession&) = delete;
@@ -62,7 +62,7 @@ public:
     // Whether the key reads as held in the server's key map.
     bool isHeld(const std::string& keyName);
 
-private:
+  private:
     void* handle = nullptr; // Display*
     std::vector<std::string> held;
 };

@@ -6,7 +6,7 @@
 #include <sys/types.h>
 
 class XvfbServer {
-public:
+  public:
     XvfbServer(int width = 1024, int height = 768);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
@@ -17,7 +17,7 @@ public:
     int width() const { return screenWidth; }
     int height() const { return screenHeight; }
 
-private:
+  private:
     pid_t pid = -1;
     std::string displayName;
     int screenWidth;

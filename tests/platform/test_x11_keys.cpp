@@ -15,7 +15,7 @@ namespace {
 constexpr int KEY_TIMEOUT_MS = 5000;
 
 class X11KeysTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         server = new XvfbServer(640, 480);
         ASSERT_TRUE(server->running());
@@ -39,9 +39,9 @@ TEST_F(X11KeysTest, HeldKeysReadAsDownAndReleasedAsUp) {
         int virtualKey;
     };
     const Case cases[] = {
-        {"Return", VK_RETURN}, {"Alt_L", VK_MENU},  {"Alt_R", VK_MENU},   {"Escape", VK_ESCAPE},
-        {"space", VK_SPACE},   {"Left", VK_LEFT},   {"Up", VK_UP},        {"Right", VK_RIGHT},
-        {"Down", VK_DOWN},
+        {"Return", VK_RETURN}, {"Alt_L", VK_MENU},  {"Alt_R", VK_MENU},
+        {"Escape", VK_ESCAPE}, {"space", VK_SPACE}, {"Left", VK_LEFT},
+        {"Up", VK_UP},         {"Right", VK_RIGHT}, {"Down", VK_DOWN},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(isKeyDown(c.virtualKey)) << c.keyName;

@@ -6,7 +6,7 @@
 namespace {
 
 class FakePlatformTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { fakePlatform::reset(); }
 };
 

@@ -47,7 +47,8 @@ TEST(CommandLineTest, HelpWinsAndUnknownOptionsAreRejected) {
 
 TEST(CommandLineTest, UsageNamesEveryOptionAndTheKeys) {
     const std::string usage = usageText("zorblax");
-    for (const char* word : {"Usage: zorblax", "--windowed", "--help", "-display", "Alt", "Escape"}) {
+    for (const char* word :
+         {"Usage: zorblax", "--windowed", "--help", "-display", "Alt", "Escape"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
 }

@@ -23,7 +23,6 @@ constexpr double PI = 3.14159265358979323846;
 constexpr double OVERLAY_SCALE_X = SCREEN_WIDTH / 640.0;
 constexpr double OVERLAY_SCALE_Y = SCREEN_HEIGHT / 480.0;
 
-
 // Where a cell's cube is centred on screen, by the game's projection.
 std::pair<int, int> cellOnScreen(int row, int column) {
     const double focal = 1.0 / std::tan(FIELD_OF_VIEW_DEGREES / 2.0 * PI / 180.0);
@@ -43,7 +42,9 @@ bool cubeAt(const Screenshot& shot, int row, int column) {
 
 } // namespace
 
-void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void pause(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 // The occupied playable cells, as the screen shows them.
 Cells occupiedCells(const Screenshot& shot) {
@@ -93,9 +94,9 @@ int leftmostColumn(const Cells& cells) {
 // Lit pixels in a rectangle given in overlay units; the text is white, or the
 // cursor's colour, on black.
 int overlayInk(const Screenshot& shot, int x0, int y0, int x1, int y1) {
-    return shot.litPixels(static_cast<int>(x0 * OVERLAY_SCALE_X), static_cast<int>(y0 * OVERLAY_SCALE_Y),
-                          static_cast<int>(x1 * OVERLAY_SCALE_X), static_cast<int>(y1 * OVERLAY_SCALE_Y),
-                          90);
+    return shot.litPixels(
+        static_cast<int>(x0 * OVERLAY_SCALE_X), static_cast<int>(y0 * OVERLAY_SCALE_Y),
+        static_cast<int>(x1 * OVERLAY_SCALE_X), static_cast<int>(y1 * OVERLAY_SCALE_Y), 90);
 }
 
 bool nameEntryShown(const Screenshot& shot) {
@@ -156,9 +157,9 @@ void putScore(std::string& table, int index, std::int32_t score, const char* nam
 std::string defaultTable() {
     std::string table(200, '\0');
     const std::pair<int, const char*> entries[] = {
-        {500, "Code By quorlip"}, {500, "gfx by brumox  "}, {500, "snds by fleevo"},
+        {500, "Code By quorlip"},  {500, "gfx by brumox  "}, {500, "snds by fleevo"},
         {500, "plundak, quorlip"}, {400, "this game beats"}, {400, "your saturday  "},
-        {400, "moviestar by a "}, {400, "   longshoot   "}, {400, "aaaaaaaaaaaaaaa"},
+        {400, "moviestar by a "},  {400, "   longshoot   "}, {400, "aaaaaaaaaaaaaaa"},
         {100, "yeah           "}};
     for (int i = 0; i < 10; ++i) {
         putScore(table, i, entries[i].first, entries[i].second);

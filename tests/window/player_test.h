@@ -60,7 +60,7 @@ std::string defaultTable();
 std::string tableAllBelowZero();
 
 class PlayerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
 
     // Starts the game in the folder and waits for its menu.

@@ -19,7 +19,7 @@ constexpr const char* GLOBAL_FONT_LINES = "TileFile 1 6408\nTileFile 1 6408\n";
 constexpr const char* FONT_LINES = "TileFile 1 6408\nTileFile 1 6408\nTileFile 1 6408\n";
 
 class BrokenFilesTest : public PlayerTest {
-protected:
+  protected:
     void expectEndedWith(int status, const std::string& output) {
         ASSERT_TRUE(game->result().exited) << "signal " << game->result().signal << "\n"
                                            << game->standardError();
@@ -77,9 +77,9 @@ TEST_F(BrokenFilesTest, MissingBlockPictureEndsTheGameWhenAGameStarts) {
 }
 
 TEST_F(BrokenFilesTest, MissingSoundsLeaveASilentPlayableGame) {
-    for (const char* sound : {"jazzy.mp3", "lineRemoved.wav", "4_linesRemoved.wav", "boardDied.wav",
-                              "brickRotate.wav", "brickDie.wav", "brickFall.wav", "menu.wav",
-                              "select.wav"}) {
+    for (const char* sound :
+         {"jazzy.mp3", "lineRemoved.wav", "4_linesRemoved.wav", "boardDied.wav", "brickRotate.wav",
+          "brickDie.wav", "brickFall.wav", "menu.wav", "select.wav"}) {
         folder.remove(sound);
     }
     startGame();

@@ -14,7 +14,7 @@ constexpr int SCREEN_WIDTH = 1024;
 constexpr int SCREEN_HEIGHT = 768;
 
 class ShellWindowTest : public ::testing::Test {
-protected:
+  protected:
     XvfbServer server{SCREEN_WIDTH, SCREEN_HEIGHT};
     GameFolder folder;
 };

@@ -12,7 +12,7 @@
 namespace {
 
 class WholeGameTest : public PlayerTest {
-protected:
+  protected:
     // The three font lines, then the game's end lines.
     void expectConsoleOfOneGame() {
         const std::vector<std::string> out = lines(game->standardOutput());
@@ -32,7 +32,8 @@ protected:
 
 TEST_F(WholeGameTest, FirstRunPlaysAGameToTheTopAndShowsGameOver) {
     startGame();
-    EXPECT_EQ(folder.readBytes("data.dat"), defaultTable()) << "the first run writes the default table";
+    EXPECT_EQ(folder.readBytes("data.dat"), defaultTable())
+        << "the first run writes the default table";
 
     chooseMenuEntry(0, wallsShown);
     Screenshot shot = x->grabScreen();
