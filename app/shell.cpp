@@ -37,7 +37,6 @@ constexpr float CAMERA_DISTANCE = 10.0f;
 
 constexpr float SHININESS = 50.0f;
 constexpr int MUSIC_VOLUME = 255;
-constexpr unsigned FRAME_WAIT_POLL_MS = 1;
 
 int viewportWidth = 0;
 int viewportHeight = 0;
@@ -157,9 +156,10 @@ void display() {
     }
 
     glutSwapBuffers();
-    // Yield between polls so an idle menu does not keep a core busy.
+    // Each poll sleeps through the rest of the interval, so an idle menu wakes
+    // once per frame instead of once per millisecond.
     while (frameLimiter.mustWait()) {
-        Sleep(FRAME_WAIT_POLL_MS);
+        Sleep(frameLimiter.msUntilRelease());
     }
 }
 

@@ -75,6 +75,18 @@ void beginTranslucentSphereMap() {
     glEnable(GL_TEXTURE_GEN_T);
 }
 
+// Whether the bound texture, stretched over the whole viewport, is magnified
+// everywhere: then its first level alone makes every pixel.
+bool coversViewportMagnified() {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLint width = 0;
+    GLint height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    return viewport[2] >= width && viewport[3] >= height;
+}
+
 void acceptStyleKey() {
     if (isKeyDown(VK_RETURN) && elapsedSince(lastStyleKeyTime) >= STYLE_KEY_GUARD_MS) {
         lastStyleKeyTime = GetTickCount();
@@ -84,7 +96,9 @@ void acceptStyleKey() {
 
 } // namespace
 
-BoardView::BoardView() { loadBlockTextures(); }
+BoardView::BoardView() {
+    loadBlockTextures();
+}
 
 void BoardView::drawFrame(const int* grid, int columns, int rows, int score, int nextKind) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -141,9 +155,13 @@ void GameScene::loadHudImage(const char* fileName) {
     hudTexture.load(fileName);
 }
 
-void GameScene::bindHudTexture() { hudTexture.bind(); }
+void GameScene::bindHudTexture() {
+    hudTexture.bind();
+}
 
-void GameScene::buildFontLists() { hudFont.buildLists(); }
+void GameScene::buildFontLists() {
+    hudFont.buildLists();
+}
 
 void GameScene::drawOverlay(const HudInfo* info) {
     glLoadIdentity();
@@ -157,6 +175,18 @@ void GameScene::drawOverlay(const HudInfo* info) {
     glDisable(GL_LIGHTING);
 
     bindHudTexture();
+    // The picture lies on the near plane, in front of every cube, so its depth
+    // test passes everywhere; skipping it spares a depth read per screen pixel.
+    const bool depthTested = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    glDisable(GL_DEPTH_TEST);
+    // In a window at least as large as the picture no pixel reaches its
+    // mipmaps, so plain linear filtering gives the same pixels for less work.
+    GLint minFilter = GL_LINEAR_MIPMAP_LINEAR;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    const bool magnified = coversViewportMagnified();
+    if (magnified) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
     // The picture's first stored row runs along the bottom edge: a TGA stored
     // bottom row first shows upright.
     glBegin(GL_QUADS);
@@ -169,6 +199,12 @@ void GameScene::drawOverlay(const HudInfo* info) {
     glTexCoord2f(0.0f, 1.0f);
     glVertex2i(0, 0);
     glEnd();
+    if (magnified) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    }
+    if (depthTested) {
+        glEnable(GL_DEPTH_TEST);
+    }
 
     glEnable(GL_LIGHTING);
     drawHud(info);

@@ -6,7 +6,7 @@
 namespace {
 
 class FrameLimiterTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fakePlatform::reset();
         FrameLimiter::lastReleaseTime = 0;
@@ -65,6 +65,29 @@ TEST_F(FrameLimiterTest, AllLimitersShareOneReleaseStamp) {
     fakePlatform::setTime(1016);
     EXPECT_FALSE(second.mustWait());
     EXPECT_TRUE(first.mustWait());
+}
+
+TEST_F(FrameLimiterTest, TellsHowLongUntilTheFrameMayEnd) {
+    struct Case {
+        std::uint32_t stamp;
+        std::uint32_t now;
+        std::uint32_t remaining;
+    };
+    const Case cases[] = {
+        {1000, 1000, 16},                     // just released
+        {1000, 1005, 11},    {1000, 1015, 1}, // one poll short
+        {1000, 1016, 0},                      // mustWait would release now
+        {1000, 1100, 0},                      // a slow frame owes nothing
+        {4294967290u, 4, 6},                  // 10 ms across the wrap
+    };
+    FrameLimiter limiter(60);
+    for (const Case& c : cases) {
+        FrameLimiter::lastReleaseTime = c.stamp;
+        fakePlatform::setTime(c.now);
+        EXPECT_EQ(limiter.msUntilRelease(), c.remaining)
+            << "stamp " << c.stamp << ", now " << c.now;
+        EXPECT_EQ(limiter.mustWait(), c.remaining > 0) << "stamp " << c.stamp << ", now " << c.now;
+    }
 }
 
 } // namespace

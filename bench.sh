@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and measures the game under a private Xvfb
+# at 1024 x 768 with Mesa's software renderer (llvmpipe). Prints the median of
+# RUNS runs (default 5) for every figure, and PASS or MISS against its target.
+#   ./bench.sh            RUNS=3 ./bench.sh
+# Other programs busy on the machine slow every figure down: run it on a quiet one.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install_deps.sh test
+
+runs=${RUNS:-5}
+frames=${FRAMES:-200}
+idle_seconds=${IDLE_SECONDS:-5}
+build=build-bench
+screen_width=1024
+screen_height=768
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" \
+  --target zorblax zorblax_frame_bench zorblax_process_bench >/dev/null
+game=$PWD/$build/zorblax
+frame_bench=$PWD/$build/tools/bench/zorblax_frame_bench
+process_bench=$PWD/$build/tools/bench/zorblax_process_bench
+
+# Other work on the machine slows every figure down; as root, the server and the
+# measured programs run ahead of it (the game inherits this from its starter).
+boost=()
+priority=normal
+if [[ $(id -u) -eq 0 ]]; then
+  boost=(nice -n -10)
+  priority="raised (nice -10)"
+fi
+
+work=$(mktemp -d /tmp/zorblax-bench-XXXXXX)
+xvfb_pid=
+cleanup() {
+  if [[ -n $xvfb_pid ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A private server on a display number it picks itself; black root, no other windows.
+"${boost[@]}" Xvfb -displayfd 3 -screen 0 "${screen_width}x${screen_height}x24" -br -nolisten tcp \
+  3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s $work/display ]] && break
+  sleep 0.1
+done
+if [[ ! -s $work/display ]]; then
+  echo "Xvfb did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
+unset GALLIUM_DRIVER LP_NUM_THREADS
+
+cp -r data "$work/data"
+rm -f "$work/data/data.dat"
+
+# Every result line is "name value"; each run appends its values to $work/<name>.
+record() {
+  while read -r name value; do
+    echo "$value" >>"$work/$name"
+  done
+}
+
+renderer=$(cd "$work/data" && "$frame_bench" 64 48 1 | sed -n 's/^renderer //p')
+echo "Renderer: $renderer; screen ${screen_width} x ${screen_height}; $(nproc) cores;" \
+  "load average $(cut -d' ' -f1-3 /proc/loadavg); priority $priority"
+if awk '{ exit !($1 > 1.0) }' /proc/loadavg; then
+  echo "Warning: the machine is busy (load average above 1); every figure will come out slower."
+fi
+echo "Measuring: $runs runs of everything, $frames frames per field, ${idle_seconds} s of idle menu."
+
+progress() {
+  if [[ -t 1 ]]; then printf '\r%-30s\r' "$1"; fi
+}
+
+for run in $(seq "$runs"); do
+  progress "  run $run of $runs"
+  for size in "640 480" "1024 768"; do
+    read -r width height <<<"$size"
+    (cd "$work/data" && "${boost[@]}" "$frame_bench" "$width" "$height" "$frames") |
+      awk -v size="${width}x${height}" '$1 == "empty" || $1 == "full" { print $1 "_" size, $2 }' |
+      record
+  done
+  "${boost[@]}" "$process_bench" "$game" "$work/data" "$idle_seconds" | record
+done
+progress ""
+
+median() {
+  sort -g "$work/$1" | awk '{ v[NR] = $1 } END {
+    if (NR == 0) exit 1
+    if (NR % 2) printf "%.1f", v[(NR + 1) / 2]; else printf "%.1f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# Smallest and largest of the runs, to show how much they spread.
+range_of() {
+  sort -g "$work/$1" | awk 'NR == 1 { low = $1 } { high = $1 } END { printf "%.1f-%.1f", low, high }'
+}
+
+# name, label, unit, target (empty: none), comparison
+row() {
+  local value verdict=""
+  value=$(median "$1")
+  if [[ -n $4 ]]; then
+    verdict=$(awk -v v="$value" -v t="$4" -v op="$5" 'BEGIN {
+      ok = (op == "<") ? v < t : v <= t; print ok ? "PASS" : "MISS" }')
+  fi
+  local target=${4:+$5 $4 $3}
+  printf '| %-44s | %9s %-2s | %-13s | %-10s | %-6s |\n' "$2" "$value" "$3" "$(range_of "$1")" \
+    "${target:--}" "${verdict:--}"
+}
+
+echo
+printf '| %-44s | %12s | %-13s | %-10s | %-6s |\n' "Figure (median of $runs runs)" "Median" \
+  "Runs' range" "Target" "Result"
+printf '|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "$(printf -- '-%.0s' {1..14})" \
+  "$(printf -- '-%.0s' {1..15})" "$(printf -- '-%.0s' {1..12})" "$(printf -- '-%.0s' {1..8})"
+row first_frame_ms "Start to first menu frame on screen" ms 200 "<="
+row empty_640x480 "In-game frame, empty field, 640 x 480" ms "" ""
+row full_640x480 "In-game frame, full field (252), 640 x 480" ms "" ""
+row empty_1024x768 "In-game frame, empty field, 1024 x 768" ms "" ""
+row full_1024x768 "In-game frame, full field (252), 1024 x 768" ms 16 "<"
+row idle_cpu_percent "CPU while the menu sits idle (one core)" % 15 "<"
+row peak_rss_mb "Peak resident memory (VmHWM)" MB 80 "<"
+echo
+echo "Resident memory at the end of a run (medians): $(median rss_anon_mb) MB private," \
+  "$(median rss_file_mb) MB mapped files (libraries), $(median rss_shmem_mb) MB shared."

@@ -1,0 +1,284 @@
+// Measures the real game process on the X display in $DISPLAY (a black screen
+// with nothing else on it): the time from fork to the first menu frame on
+// screen, the CPU the process uses while the menu sits idle, and its peak
+// resident memory over start-up, the idle menu and a few seconds of a game.
+//
+//   zorblax_process_bench GAME DATA_DIR [IDLE_SECONDS] [GAME_SECONDS]
+//
+// Prints "first_frame_ms", "idle_cpu_percent", "peak_rss_mb" and, to show where
+// the memory goes, "rss_anon_mb", "rss_file_mb" and "rss_shmem_mb" as the game
+// stood at the end.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr double DEFAULT_IDLE_SECONDS = 5.0;
+constexpr double DEFAULT_GAME_SECONDS = 3.0;
+// The menu's first second may still finish loading; the idle window starts after it.
+constexpr double SETTLE_SECONDS = 1.0;
+constexpr int FIRST_FRAME_TIMEOUT_MS = 20000;
+constexpr int BLACK_SCREEN_TIMEOUT_MS = 5000;
+constexpr int EXIT_TIMEOUT_MS = 5000;
+constexpr auto SCREEN_POLL = std::chrono::milliseconds(1);
+constexpr auto SLOW_POLL = std::chrono::milliseconds(20);
+constexpr int KEY_HOLD_MS = 150;
+constexpr int GAME_END_TIMEOUT_MS = 5000;
+constexpr const char* GAME_OUTPUT_FILE = "game-output.txt";
+// What the game prints when a game ends; proves that Return started one.
+constexpr const char* GAME_ENDED_LINE = "thank you for playing!";
+
+// Screen rows sampled for menu pixels: a quarter, half and three quarters down.
+constexpr int SAMPLE_BANDS = 3;
+constexpr int BAND_HEIGHT = 4;
+// A pixel counts as lit above this sum of its channels; the menu picture is
+// dark purple at its darkest, the empty screen black.
+constexpr int LIT_CHANNEL_SUM = 48;
+// Share of sampled pixels lit once the menu is up: its frame border is black,
+// and a first frame still in the 640 x 480 window lights about 40 %.
+constexpr double LIT_SHARE_FOR_MENU = 0.25;
+constexpr double LIT_SHARE_FOR_BLACK = 0.01;
+
+constexpr double KIB_PER_MIB = 1024.0;
+constexpr double PERCENT = 100.0;
+// utime and stime are fields 14 and 15 of /proc/<pid>/stat; the command name is field 2.
+constexpr int FIELDS_BEFORE_UTIME = 11;
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "process_bench: %s\n", message.c_str());
+    std::exit(EXIT_FAILURE);
+}
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Share of lit pixels in the sampled bands of the whole screen.
+double litShare(Display* display) {
+    const int screen = DefaultScreen(display);
+    const int width = DisplayWidth(display, screen);
+    const int height = DisplayHeight(display, screen);
+    long lit = 0;
+    long total = 0;
+    for (int band = 1; band <= SAMPLE_BANDS; ++band) {
+        const int top = height * band / (SAMPLE_BANDS + 1);
+        XImage* image = XGetImage(display, DefaultRootWindow(display), 0, top, width, BAND_HEIGHT,
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr) {
+            fail("cannot read the screen");
+        }
+        for (int y = 0; y < BAND_HEIGHT; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                const int sum = static_cast<int>(((pixel & image->red_mask) >> 16) +
+                                                 ((pixel & image->green_mask) >> 8) +
+                                                 (pixel & image->blue_mask));
+                lit += sum > LIT_CHANNEL_SUM ? 1 : 0;
+                ++total;
+            }
+        }
+        XDestroyImage(image);
+    }
+    return static_cast<double>(lit) / static_cast<double>(total);
+}
+
+void waitForBlackScreen(Display* display) {
+    const auto start = Clock::now();
+    while (litShare(display) > LIT_SHARE_FOR_BLACK) {
+        if (secondsSince(start) * 1000.0 > BLACK_SCREEN_TIMEOUT_MS) {
+            fail("the screen is not black: is something else running on this display?");
+        }
+        std::this_thread::sleep_for(SLOW_POLL);
+    }
+}
+
+fs::path copyDataFolder(const fs::path& data) {
+    char pattern[] = "/tmp/zorblax-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        fail("cannot make a temporary folder");
+    }
+    const fs::path folder = pattern;
+    fs::copy(data, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    return folder;
+}
+
+pid_t startGame(const std::string& game, const fs::path& folder) {
+    const pid_t pid = fork();
+    if (pid < 0) {
+        fail("fork failed");
+    }
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0) {
+            _exit(EXIT_FAILURE);
+        }
+        const int output = open(GAME_OUTPUT_FILE, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (output >= 0) {
+            dup2(output, STDOUT_FILENO);
+            dup2(output, STDERR_FILENO);
+            close(output);
+        }
+        execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
+        _exit(EXIT_FAILURE);
+    }
+    return pid;
+}
+
+bool stillRunning(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+// User plus system CPU time of the whole process, every thread included, in seconds.
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    // The command name may hold blanks and parentheses; the fields follow the last ')'.
+    const std::size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos) {
+        fail("cannot read the game's CPU time");
+    }
+    std::istringstream fields(line.substr(nameEnd + 1));
+    std::string skipped;
+    for (int i = 0; i < FIELDS_BEFORE_UTIME; ++i) {
+        fields >> skipped;
+    }
+    unsigned long long userTicks = 0;
+    unsigned long long systemTicks = 0;
+    fields >> userTicks >> systemTicks;
+    if (!fields) {
+        fail("cannot read the game's CPU time");
+    }
+    return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A "Name:   1234 kB" line of /proc/<pid>/status, in MiB.
+double statusMegabytes(pid_t pid, const std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, name.size() + 1, name + ":") == 0) {
+            return std::strtod(line.c_str() + name.size() + 1, nullptr) / KIB_PER_MIB;
+        }
+    }
+    fail("no " + name + " in the game's status");
+}
+
+void tapKey(Display* display, KeySym key) {
+    const KeyCode code = XKeysymToKeycode(display, key);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(KEY_HOLD_MS));
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+}
+
+bool fileHas(const fs::path& file, const std::string& text) {
+    std::ifstream in(file);
+    const std::string content((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    return content.find(text) != std::string::npos;
+}
+
+void endGame(pid_t pid) {
+    kill(pid, SIGTERM);
+    const auto start = Clock::now();
+    while (stillRunning(pid)) {
+        if (secondsSince(start) * 1000.0 > EXIT_TIMEOUT_MS) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return;
+        }
+        std::this_thread::sleep_for(SLOW_POLL);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s GAME DATA_DIR [IDLE_SECONDS] [GAME_SECONDS]\n", argv[0]);
+        return EXIT_FAILURE;
+    }
+    const std::string game = fs::absolute(argv[1]).string();
+    const double idleSeconds = argc > 3 ? std::atof(argv[3]) : DEFAULT_IDLE_SECONDS;
+    const double gameSeconds = argc > 4 ? std::atof(argv[4]) : DEFAULT_GAME_SECONDS;
+
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        fail("cannot open the X display");
+    }
+    const fs::path folder = copyDataFolder(argv[2]);
+    waitForBlackScreen(display);
+
+    const auto start = Clock::now();
+    const pid_t pid = startGame(game, folder);
+    while (litShare(display) < LIT_SHARE_FOR_MENU) {
+        if (!stillRunning(pid)) {
+            fail("the game ended before its menu was shown; see " +
+                 (folder / GAME_OUTPUT_FILE).string());
+        }
+        if (secondsSince(start) * 1000.0 > FIRST_FRAME_TIMEOUT_MS) {
+            endGame(pid);
+            fail("no menu on screen in time");
+        }
+        std::this_thread::sleep_for(SCREEN_POLL);
+    }
+    const double firstFrameMs = secondsSince(start) * 1000.0;
+
+    std::this_thread::sleep_for(std::chrono::duration<double>(SETTLE_SECONDS));
+    const double cpuBefore = cpuSeconds(pid);
+    const auto idleStart = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(idleSeconds));
+    const double idleCpuPercent = (cpuSeconds(pid) - cpuBefore) / secondsSince(idleStart) * PERCENT;
+
+    // Return on the highlighted first entry starts a game; its peak counts too.
+    tapKey(display, XK_Return);
+    std::this_thread::sleep_for(std::chrono::duration<double>(gameSeconds));
+    if (!stillRunning(pid)) {
+        fail("the game ended during the measurement");
+    }
+    const double peakMb = statusMegabytes(pid, "VmHWM");
+    const double anonMb = statusMegabytes(pid, "RssAnon");
+    const double fileMb = statusMegabytes(pid, "RssFile");
+    const double shmemMb = statusMegabytes(pid, "RssShmem");
+
+    tapKey(display, XK_Escape);
+    const auto escaped = Clock::now();
+    while (!fileHas(folder / GAME_OUTPUT_FILE, GAME_ENDED_LINE)) {
+        if (secondsSince(escaped) * 1000.0 > GAME_END_TIMEOUT_MS) {
+            endGame(pid);
+            fail("Return on the menu did not start a game");
+        }
+        std::this_thread::sleep_for(SLOW_POLL);
+    }
+    endGame(pid);
+    XCloseDisplay(display);
+    fs::remove_all(folder);
+
+    std::printf("first_frame_ms %.1f\n", firstFrameMs);
+    std::printf("idle_cpu_percent %.2f\n", idleCpuPercent);
+    std::printf("peak_rss_mb %.1f\n", peakMb);
+    std::printf("rss_anon_mb %.1f\n", anonMb);
+    std::printf("rss_file_mb %.1f\n", fileMb);
+    std::printf("rss_shmem_mb %.1f\n", shmemMb);
+    return EXIT_SUCCESS;
+}
