@@ -1,11 +1,29 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test, the real-window ones
-# included. Exits non-zero on any failure.
+# included; then runs them all again built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and fuzzes the file readers for a short while.
+# Exits non-zero on any failure.
+#
+# Build directories: build, build-asan and build-fuzz, or $ZORBLAX_BUILD_DIR,
+# $ZORBLAX_ASAN_BUILD_DIR and $ZORBLAX_FUZZ_BUILD_DIR.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install_deps.sh test
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs")
+build=${ZORBLAX_BUILD_DIR:-build}
+asan_build=${ZORBLAX_ASAN_BUILD_DIR:-build-asan}
+# Seconds of fuzzing per target; the three targets run one after another.
+fuzz_seconds=30
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$jobs"
+(cd "$build" && ctest --output-on-failure -j"$jobs")
+
+# Any sanitizer report fails its test, and so does a leak at the exit of a test or
+# of the game that a window test started (which inherits these options).
+cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORBLAX_SANITIZE=ON >/dev/null
+cmake --build "$asan_build" -j"$jobs"
+(source tools/sanitizer/env.sh && cd "$asan_build" && ctest --output-on-failure -j"$jobs")
+
+tools/fuzz.sh "$fuzz_seconds"

@@ -60,20 +60,21 @@ std::vector<unsigned char> readWholeFile(std::FILE* file) {
 // so a short file can never be read past its end.
 class ByteCursor {
   public:
-    // `start` must lie within the bytes.
-    ByteCursor(const std::vector<unsigned char>& bytes, std::size_t start)
-        : data(bytes), position(start) {}
+    // `start` must lie within the `size` bytes.
+    ByteCursor(const unsigned char* bytes, std::size_t size, std::size_t start)
+        : data(bytes), size(size), position(start) {}
 
-    std::size_t remaining() const { return data.size() - position; }
+    std::size_t remaining() const { return size - position; }
     bool has(std::size_t count) const { return count <= remaining(); }
     const unsigned char* take(std::size_t count) {
-        const unsigned char* bytes = data.data() + position;
+        const unsigned char* bytes = data + position;
         position += count;
         return bytes;
     }
 
   private:
-    const std::vector<unsigned char>& data;
+    const unsigned char* data;
+    std::size_t size;
     std::size_t position;
 };
 
@@ -191,20 +192,23 @@ std::unique_ptr<Image> loadTga(const char* fileName) {
     }
     const std::vector<unsigned char> bytes = readWholeFile(file);
     std::fclose(file);
+    return decodeTga(bytes.data(), bytes.size());
+}
 
-    if (bytes.size() < HEADER_BYTES) {
+std::unique_ptr<Image> decodeTga(const unsigned char* bytes, std::size_t size) {
+    if (size < HEADER_BYTES) {
         return nullptr;
     }
     const std::size_t idLength = bytes[ID_LENGTH_OFFSET];
     const int imageType = bytes[IMAGE_TYPE_OFFSET];
-    const int width = static_cast<int>(readLittleEndian16(bytes.data() + WIDTH_OFFSET));
-    const int height = static_cast<int>(readLittleEndian16(bytes.data() + HEIGHT_OFFSET));
+    const int width = static_cast<int>(readLittleEndian16(bytes + WIDTH_OFFSET));
+    const int height = static_cast<int>(readLittleEndian16(bytes + HEIGHT_OFFSET));
     const int depth = bytes[DEPTH_OFFSET];
-    if (idLength > bytes.size() - HEADER_BYTES) {
+    if (idLength > size - HEADER_BYTES) {
         return nullptr;
     }
     // The colour-map fields and the descriptor's origin bits are not used.
-    ByteCursor cursor(bytes, HEADER_BYTES + idLength);
+    ByteCursor cursor(bytes, size, HEADER_BYTES + idLength);
 
     if (imageType == RUN_LENGTH_IMAGE_TYPE) {
         return decodeRunLength(cursor, depth, width, height);

@@ -3,9 +3,13 @@
 
 #include "assets/image.h"
 
+#include <cstddef>
 #include <memory>
 
 // Rows come out in file order: for the usual lower-left origin, the bottom row first.
 // Returns nothing for a file that cannot be opened (after printing the console
 // message), an unsupported depth, or data that is truncated or overruns the picture.
 std::unique_ptr<Image> loadTga(const char* fileName);
+
+// The same decoding over a whole file's bytes already in memory; prints nothing.
+std::unique_ptr<Image> decodeTga(const unsigned char* bytes, std::size_t size);

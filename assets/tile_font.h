@@ -1,28 +1,14 @@
 // Bitmap font built from the tile-font file, drawing texts and numbers on the
-// 640 x 480 overlay.
-//
-// The file: a 17-byte header ("TileFile" and a zero byte, a value that is only
-// printed, the OpenGL pixel format of every tile), then tagged tile records up to
-// the end of the file. All integers are 32-bit signed little-endian.
+// 640 x 480 overlay. The file's format is described in assets/tile_file_reader.h.
 #pragma once
 
+#include "assets/tile_file_reader.h"
 #include "render/texture.h"
 
-#include <cstdint>
 #include <fstream>
 #include <memory>
-#include <vector>
 
 constexpr const char* FONT_FILE_NAME = "transFont.tle";
-constexpr int FONT_SCRATCH_BYTES = 256; // also the longest tag, zero byte included
-
-// One tile's image as stored: rows top first, no padding between them.
-struct TileImage {
-    int rows = 0;
-    int columns = 0;
-    int bytesPerPixel = 0;
-    std::vector<unsigned char> pixels;
-};
 
 class TileFont {
   public:
@@ -50,14 +36,8 @@ class TileFont {
     int pixelFormat = 0;
 
   private:
-    void readHeader();
-    std::int32_t readInt();
-    bool tryReadInt(std::int32_t& value);
-    bool scratchHolds(const char* tag, int tagLength) const;
-
-    char scratch[FONT_SCRATCH_BYTES] = {};
     std::ifstream fontFile;
-    std::streamoff fileSize = 0;
+    TileFileReader fileReader{fontFile};
     unsigned int listBase = 0;
     int tileWidth;
     int tileHeight;

@@ -1,5 +1,8 @@
 #include "tests/harness/game_process.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +18,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// How each sanitizer's report begins (UndefinedBehaviorSanitizer's after the source
+// position).
+constexpr const char* SANITIZER_REPORT_MARKS[] = {
+    "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", ": runtime error: "};
 
 std::string readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -100,6 +108,10 @@ GameProcess::~GameProcess() {
         kill(SIGKILL);
         waitForExit(10000);
     }
+    const std::string report = sanitizerReport();
+    if (!report.empty()) {
+        ADD_FAILURE() << "the game's sanitizer report:\n" << report;
+    }
 }
 
 bool GameProcess::running() {
@@ -133,6 +145,19 @@ void GameProcess::kill(int signal) {
 
 std::string GameProcess::standardOutput() const { return readWholeFile(outputFile); }
 std::string GameProcess::standardError() const { return readWholeFile(errorFile); }
+
+std::string GameProcess::sanitizerReport() const {
+    const std::string error = standardError();
+    std::size_t first = std::string::npos;
+    for (const char* mark : SANITIZER_REPORT_MARKS) {
+        first = std::min(first, error.find(mark));
+    }
+    if (first == std::string::npos) {
+        return "";
+    }
+    const std::size_t lineStart = error.rfind('\n', first);
+    return error.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
+}
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs, int pollMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

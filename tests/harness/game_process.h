@@ -40,7 +40,9 @@ public:
 
     GameProcess(const std::string& display, const GameFolder& folder,
                 const std::vector<std::string>& args = {}, const Environment& environment = {});
-    ~GameProcess(); // kills the game if it is still running
+    // Kills the game if it is still running, then fails the current test if the
+    // game's standard error holds a sanitizer report.
+    ~GameProcess();
 
     bool running();
     // Waits up to the timeout; false if the game is still running then.
@@ -50,6 +52,9 @@ public:
 
     std::string standardOutput() const;
     std::string standardError() const;
+    // From the first line of an AddressSanitizer, LeakSanitizer or
+    // UndefinedBehaviorSanitizer report in standard error to its end; "" if none.
+    std::string sanitizerReport() const;
     pid_t processId() const { return pid; }
 
 private:

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer), replays each committed seed corpus, then fuzzes
+# each target in turn.
+#
+# Usage: tools/fuzz.sh [seconds]
+#   seconds: fuzzing time per target, default 20; 0 only replays the corpora.
+#   A long run: tools/fuzz.sh 600
+#
+# Inputs that reach new code are kept in <build>/found/<target> and are fuzzed
+# from again next time. A crash stops the script with a non-zero status and leaves
+# the input in <build>/crash-<target>-*: fix the fault, then copy that input into
+# tests/fuzz/corpus/<target>/ so that every later run replays it.
+# The build directory is build-fuzz, or $ZORBLAX_FUZZ_BUILD_DIR.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-20}
+build=${ZORBLAX_FUZZ_BUILD_DIR:-build-fuzz}
+targets=(tga tile_font high_scores)
+# Single inputs stay small, so a slow one is a hang.
+per_input_timeout=10
+
+CXX=clang++ cmake -S tests/fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+fail() {
+    local target=$1 log=$2
+    tail -n 60 "$log" >&2
+    echo "fuzz_$target failed (full log: $log)." >&2
+    echo "Reproduce with: $build/fuzz_$target <input>; once fixed, add the input to tests/fuzz/corpus/$target/." >&2
+    exit 1
+}
+
+for target in "${targets[@]}"; do
+    binary=$build/fuzz_$target
+    seeds=tests/fuzz/corpus/$target
+    found=$build/found/$target
+    mkdir -p "$found"
+
+    log=$build/replay-$target.log
+    echo "fuzz_$target: replaying $seeds"
+    "$binary" "$seeds"/* >"$log" 2>&1 || fail "$target" "$log"
+
+    if ((seconds > 0)); then
+        log=$build/fuzz-$target.log
+        echo "fuzz_$target: fuzzing for $seconds s"
+        "$binary" -max_total_time="$seconds" -timeout="$per_input_timeout" \
+            -artifact_prefix="$build/crash-$target-" -print_final_stats=1 \
+            "$found" "$seeds" >"$log" 2>&1 || fail "$target" "$log"
+        grep -E '^#[0-9]+[[:space:]]+DONE' "$log" || true
+    fi
+done
