@@ -21,8 +21,8 @@ namespace {
 
 // How each sanitizer's report begins (UndefinedBehaviorSanitizer's after the source
 // position).
-constexpr const char* SANITIZER_REPORT_MARKS[] = {
-    "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", ": runtime error: "};
+constexpr const char* SANITIZER_REPORT_MARKS[] = {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
+                                                  ": runtime error: "};
 
 std::string readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -33,13 +33,17 @@ std::string readWholeFile(const std::string& path) {
 
 } // namespace
 
-std::string gameBinaryPath() { return ZORBLAX_BINARY; }
+std::string gameBinaryPath() {
+    return ZORBLAX_BINARY;
+}
 
 void raiseTestPriority() {
     // Only root may; elsewhere the processes keep their priority.
     setpriority(PRIO_PROCESS, 0, TEST_PROCESS_NICENESS);
 }
-std::string dataFolderPath() { return ZORBLAX_DATA_DIR; }
+std::string dataFolderPath() {
+    return ZORBLAX_DATA_DIR;
+}
 
 GameFolder::GameFolder() {
     std::string pattern = (fs::temp_directory_path() / "zorblax-test-XXXXXX").string();
@@ -58,16 +62,22 @@ GameFolder::~GameFolder() {
     }
 }
 
-void GameFolder::remove(const std::string& name) const { fs::remove(file(name)); }
+void GameFolder::remove(const std::string& name) const {
+    fs::remove(file(name));
+}
 
 void GameFolder::writeBytes(const std::string& name, const std::string& bytes) const {
     std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string GameFolder::readBytes(const std::string& name) const { return readWholeFile(file(name)); }
+std::string GameFolder::readBytes(const std::string& name) const {
+    return readWholeFile(file(name));
+}
 
-bool GameFolder::exists(const std::string& name) const { return fs::exists(file(name)); }
+bool GameFolder::exists(const std::string& name) const {
+    return fs::exists(file(name));
+}
 
 GameProcess::GameProcess(const std::string& display, const GameFolder& folder,
                          const std::vector<std::string>& args, const Environment& environment)
@@ -143,8 +153,12 @@ void GameProcess::kill(int signal) {
     }
 }
 
-std::string GameProcess::standardOutput() const { return readWholeFile(outputFile); }
-std::string GameProcess::standardError() const { return readWholeFile(errorFile); }
+std::string GameProcess::standardOutput() const {
+    return readWholeFile(outputFile);
+}
+std::string GameProcess::standardError() const {
+    return readWholeFile(errorFile);
+}
 
 std::string GameProcess::sanitizerReport() const {
     const std::string error = standardError();
@@ -157,6 +171,27 @@ std::string GameProcess::sanitizerReport() const {
     }
     const std::size_t lineStart = error.rfind('\n', first);
     return error.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
+}
+
+std::vector<std::string> consoleLines(const std::string& output) {
+    std::vector<std::string> result;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line)) {
+        result.push_back(line);
+    }
+    return result;
+}
+
+bool isFontHeaderLine(const std::string& line) {
+    std::istringstream in(line);
+    std::string word;
+    long value = 0;
+    long format = 0;
+    std::string rest;
+    return static_cast<bool>(in >> word >> value >> format) && word == "TileFile" &&
+           !(in >> rest) &&
+           line == "TileFile " + std::to_string(value) + " " + std::to_string(format);
 }
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs, int pollMs) {

@@ -10,7 +10,7 @@
 
 // A temporary folder holding a copy of the game's data files; removed at the end.
 class GameFolder {
-public:
+  public:
     GameFolder(); // copies the data folder
     ~GameFolder();
     GameFolder(const GameFolder&) = delete;
@@ -23,7 +23,7 @@ public:
     std::string readBytes(const std::string& name) const;
     bool exists(const std::string& name) const;
 
-private:
+  private:
     std::string folder;
 };
 
@@ -35,7 +35,7 @@ struct ExitResult {
 };
 
 class GameProcess {
-public:
+  public:
     using Environment = std::vector<std::pair<std::string, std::string>>;
 
     GameProcess(const std::string& display, const GameFolder& folder,
@@ -57,13 +57,19 @@ public:
     std::string sanitizerReport() const;
     pid_t processId() const { return pid; }
 
-private:
+  private:
     pid_t pid = -1;
     ExitResult exitResult;
     bool reaped = false;
     std::string outputFile;
     std::string errorFile;
 };
+
+// The console's lines without their line ends (a last line without one counts).
+std::vector<std::string> consoleLines(const std::string& output);
+
+// "TileFile <value> <format>": the line each font prints as it opens its file.
+bool isFontHeaderLine(const std::string& line);
 
 // Polls until the condition holds or the timeout passes; returns the last answer.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs, int pollMs = 50);

@@ -135,16 +135,6 @@ bool textScreenShown(const Screenshot& shot) {
     return shot.litPixels(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 30) < SCREEN_WIDTH * SCREEN_HEIGHT / 5;
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        result.push_back(line);
-    }
-    return result;
-}
-
 void putScore(std::string& table, int index, std::int32_t score, const char* name) {
     const std::size_t at = static_cast<std::size_t>(index) * 20;
     for (int b = 0; b < 4; ++b) {

@@ -51,8 +51,6 @@ constexpr int NO_ENTRY = -1;
 // The menu entry beside which the chrome tori spin, or NO_ENTRY.
 int highlightedEntry(const Screenshot& shot);
 
-std::vector<std::string> lines(const std::string& text);
-
 // High-score files: 200 bytes of ten (score, 16-byte name) entries.
 void putScore(std::string& table, int index, std::int32_t score, const char* name);
 std::string defaultTable();

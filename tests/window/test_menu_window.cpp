@@ -12,8 +12,8 @@
 
 #include <cmath>
 #include <optional>
-#include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -209,8 +209,12 @@ TEST_F(MenuWindowTest, DownThreeTimesAndReturnQuitsWithStatusZero) {
     EXPECT_EQ(game->result().status, 0);
     // The three fonts' header lines and nothing else.
     const std::string output = game->standardOutput();
-    EXPECT_TRUE(std::regex_match(output, std::regex("(TileFile -?[0-9]+ -?[0-9]+\n){3}")))
-        << "stdout: [" << output << "]";
+    const std::vector<std::string> lines = consoleLines(output);
+    ASSERT_EQ(lines.size(), 3u) << "stdout: [" << output << "]";
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(isFontHeaderLine(line)) << line;
+    }
+    EXPECT_EQ(output.back(), '\n');
 }
 
 // Needs the game loop and the end-of-game screen.

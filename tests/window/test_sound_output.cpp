@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,11 +142,8 @@ class Recording {
 
 // Every console line must be one a font prints when it opens its file.
 void expectOnlyFontHeaderLines(const std::string& output) {
-    const std::regex fontHeader("TileFile [0-9]+ [0-9]+");
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        EXPECT_TRUE(std::regex_match(line, fontHeader)) << "unexpected console line: " << line;
+    for (const std::string& line : consoleLines(output)) {
+        EXPECT_TRUE(isFontHeaderLine(line)) << "unexpected console line: " << line;
     }
 }
 

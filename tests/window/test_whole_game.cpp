@@ -15,10 +15,10 @@ class WholeGameTest : public PlayerTest {
   protected:
     // The three font lines, then the game's end lines.
     void expectConsoleOfOneGame() {
-        const std::vector<std::string> out = lines(game->standardOutput());
+        const std::vector<std::string> out = consoleLines(game->standardOutput());
         ASSERT_GE(out.size(), 4u) << game->standardOutput();
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(out[i].rfind("TileFile ", 0), 0u) << out[i];
+            EXPECT_TRUE(isFontHeaderLine(out[i])) << out[i];
         }
         std::size_t next = 3;
         if (out[next] == "You scored 0") {
