@@ -20,6 +20,13 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$jobs"
 (cd "$build" && ctest --output-on-failure -j"$jobs")
 
+# The asset generators' own tests: the writers behind the committed data files.
+for tool in assetgen soundgen; do
+  cmake -S "tools/$tool" -B "build-$tool" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "build-$tool" -j"$jobs"
+  (cd "build-$tool" && ctest --output-on-failure)
+done
+
 # Any sanitizer report fails its test, and so does a leak at the exit of a test or
 # of the game that a window test started (which inherits these options).
 cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORBLAX_SANITIZE=ON >/dev/null

@@ -10,7 +10,7 @@ packages=(
 )
 if [[ "${1:-build}" == test ]]; then
   packages+=(libgtest-dev libxtst-dev xvfb xauth clang libclang-rt-dev desktop-file-utils man-db
-    dpkg-dev imagemagick)
+    dpkg-dev imagemagick libfreetype-dev zlib1g-dev fonts-dejavu-core fonts-dejavu-extra)
 fi
 
 missing=()
