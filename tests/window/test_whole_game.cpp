@@ -105,8 +105,10 @@ TEST_F(WholeGameTest, ScoreThatEntersTheTableIsNamedShownAndStored) {
     chooseMenuEntry(0, wallsShown);
     stackToTheTop();
     ASSERT_TRUE(waitForShot(nameEntryShown, SCREEN_TIMEOUT_MS)) << "Congrats, Write your name";
-    Screenshot shot = x->grabScreen();
-    EXPECT_GT(overlayInk(shot, 0, 216, 30, 246), 50) << "the name's first letter";
+    // The cursor's letter cycles through colours, some of them nearly black.
+    EXPECT_TRUE(waitUntil([&] { return overlayInk(x->grabScreen(), 0, 216, 30, 246) > 50; },
+                          SCREEN_TIMEOUT_MS, 20))
+        << "the name's first letter under the cursor";
 
     // "a" and fourteen blanks: Up twice makes "c"; Right moves on, the blank
     // under the cursor becomes "a", and Up makes it "b".
@@ -115,10 +117,9 @@ TEST_F(WholeGameTest, ScoreThatEntersTheTableIsNamedShownAndStored) {
     tap("Up", 100);
     tap("Right", 100);
     tap("Up", 100);
-    shot = x->grabScreen();
+    Screenshot shot = x->grabScreen();
     EXPECT_GT(overlayInk(shot, 0, 216, 30, 246), 50) << "the first letter, now white";
     EXPECT_LT(overlayInk(shot, 60, 216, 450, 246), 10) << "the unvisited blanks stay blank";
-    // The cursor's letter cycles through colours, some of them nearly black.
     EXPECT_TRUE(waitUntil([&] { return overlayInk(x->grabScreen(), 30, 216, 60, 246) > 50; },
                           SCREEN_TIMEOUT_MS, 20))
         << "a second letter under the cursor";
