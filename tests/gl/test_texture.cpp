@@ -1,8 +1,8 @@
 #include "render/texture.h"
+#include "tests/support/jpeg_writer.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,7 +22,6 @@ using Bytes = std::vector<unsigned char>;
 constexpr unsigned char TYPE_TRUE_COLOUR = 2;
 constexpr unsigned char TYPE_GREY = 3;
 constexpr int RGBA_BYTES = 4;
-constexpr int JPEG_QUALITY = 100;
 constexpr int JPEG_TOLERANCE = 8;
 constexpr GLint DEFAULT_ALIGNMENT = 4;
 constexpr GLint WIDE_ALIGNMENT = 8;
@@ -70,31 +69,6 @@ Bytes tga(unsigned char imageType, int width, int height, unsigned char depth,
     bytes.reserve(bytes.size() + pixels.size());
     bytes.insert(bytes.end(), pixels.begin(), pixels.end());
     return bytes;
-}
-
-void writeJpeg(const std::string& path, int width, int height, const Bytes& rgb) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    jpeg_compress_struct compressor;
-    jpeg_error_mgr errors;
-    compressor.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&compressor);
-    jpeg_stdio_dest(&compressor, file);
-    compressor.image_width = static_cast<JDIMENSION>(width);
-    compressor.image_height = static_cast<JDIMENSION>(height);
-    compressor.input_components = 3;
-    compressor.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&compressor);
-    jpeg_set_quality(&compressor, JPEG_QUALITY, TRUE);
-    jpeg_start_compress(&compressor, TRUE);
-    while (compressor.next_scanline < compressor.image_height) {
-        JSAMPROW row =
-            const_cast<unsigned char*>(rgb.data()) + compressor.next_scanline * width * 3;
-        jpeg_write_scanlines(&compressor, &row, 1);
-    }
-    jpeg_finish_compress(&compressor);
-    jpeg_destroy_compress(&compressor);
-    std::fclose(file);
 }
 
 GLint levelValue(int level, GLenum name) {
@@ -197,7 +171,7 @@ TEST(Texture, FormatCodeAloneChoosesTheReader) {
     constexpr int SIDE = 8;
     const Bytes grey(SIDE * SIDE * 3, 120);
     const std::string path = directory.file("looks_like.tga");
-    writeJpeg(path, SIDE, SIDE, grey);
+    ASSERT_TRUE(writeJpeg(path, SIDE, SIDE, JpegLayout::Rgb, grey));
     Texture texture;
     texture.setFormat(IMAGE_FORMAT_JPEG);
     texture.load(path.c_str());

@@ -1,4 +1,5 @@
 #include "assets/jpeg_reader.h"
+#include "tests/support/jpeg_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,12 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <unistd.h>
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-constexpr int QUALITY = 100;
 constexpr int TOLERANCE = 12; // JPEG is lossy, even at full quality
 constexpr int SIDE = 16;
 constexpr int RGB_BYTES = 3;
@@ -45,33 +44,6 @@ Bytes halves(int width, int height, const Bytes& top, const Bytes& bottom) {
     return pixels;
 }
 
-void writeJpeg(const std::string& path, int width, int height, J_COLOR_SPACE space, int components,
-               const Bytes& pixels) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    jpeg_compress_struct compressor;
-    jpeg_error_mgr errors;
-    compressor.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&compressor);
-    jpeg_stdio_dest(&compressor, file);
-    compressor.image_width = static_cast<JDIMENSION>(width);
-    compressor.image_height = static_cast<JDIMENSION>(height);
-    compressor.input_components = components;
-    compressor.in_color_space = space;
-    jpeg_set_defaults(&compressor);
-    jpeg_set_quality(&compressor, QUALITY, TRUE);
-    jpeg_start_compress(&compressor, TRUE);
-    const std::size_t rowLength = static_cast<std::size_t>(width * components);
-    while (compressor.next_scanline < compressor.image_height) {
-        JSAMPROW row =
-            const_cast<unsigned char*>(pixels.data()) + compressor.next_scanline * rowLength;
-        jpeg_write_scanlines(&compressor, &row, 1);
-    }
-    jpeg_finish_compress(&compressor);
-    jpeg_destroy_compress(&compressor);
-    std::fclose(file);
-}
-
 void expectRowColour(const Image& image, int row, const Bytes& rgb) {
     for (int x = 0; x < image.width; ++x) {
         for (int channel = 0; channel < RGB_BYTES; ++channel) {
@@ -85,8 +57,7 @@ void expectRowColour(const Image& image, int row, const Bytes& rgb) {
 
 struct ColourCase {
     const char* name;
-    J_COLOR_SPACE space;
-    int components;
+    JpegLayout layout;
     Bytes topSample;
     Bytes bottomSample;
     Bytes topRgb;
@@ -95,18 +66,16 @@ struct ColourCase {
 
 // Adobe's CMYK convention, which libjpeg writes with its Adobe marker: 255 means no ink.
 const std::vector<ColourCase> COLOUR_CASES = {
-    {"RGB", JCS_RGB, 3, {255, 255, 255}, {0, 0, 0}, {255, 255, 255}, {0, 0, 0}},
-    {"greyscale expands to RGB", JCS_GRAYSCALE, 1, {200}, {30}, {200, 200, 200}, {30, 30, 30}},
+    {"RGB", JpegLayout::Rgb, {255, 255, 255}, {0, 0, 0}, {255, 255, 255}, {0, 0, 0}},
+    {"greyscale expands to RGB", JpegLayout::Grey, {200}, {30}, {200, 200, 200}, {30, 30, 30}},
     {"CMYK converts to RGB",
-     JCS_CMYK,
-     4,
+     JpegLayout::Cmyk,
      {255, 0, 0, 255},
      {255, 255, 255, 255},
      {255, 0, 0},
      {255, 255, 255}},
     {"CMYK black ink",
-     JCS_CMYK,
-     4,
+     JpegLayout::Cmyk,
      {255, 255, 255, 0},
      {255, 255, 255, 127},
      {0, 0, 0},
@@ -118,8 +87,8 @@ TEST(JpegReader, GivesRgbRowsTopRowFirst) {
     for (const ColourCase& c : COLOUR_CASES) {
         SCOPED_TRACE(c.name);
         const std::string path = directory.file("picture.jpg");
-        writeJpeg(path, SIDE, SIDE, c.space, c.components,
-                  halves(SIDE, SIDE, c.topSample, c.bottomSample));
+        ASSERT_TRUE(
+            writeJpeg(path, SIDE, SIDE, c.layout, halves(SIDE, SIDE, c.topSample, c.bottomSample)));
         const std::unique_ptr<Image> image = loadJpeg(path.c_str());
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->bytesPerPixel, RGB_BYTES);
@@ -136,8 +105,8 @@ TEST(JpegReader, KeepsWidthsThatAreNotMultiplesOfFour) {
     constexpr int ODD_WIDTH = 7;
     constexpr int ODD_HEIGHT = 5;
     const std::string path = directory.file("odd.jpg");
-    writeJpeg(path, ODD_WIDTH, ODD_HEIGHT, JCS_RGB, RGB_BYTES,
-              halves(ODD_WIDTH, ODD_HEIGHT, {90, 90, 90}, {90, 90, 90}));
+    ASSERT_TRUE(writeJpeg(path, ODD_WIDTH, ODD_HEIGHT, JpegLayout::Rgb,
+                          halves(ODD_WIDTH, ODD_HEIGHT, {90, 90, 90}, {90, 90, 90})));
     const std::unique_ptr<Image> image = loadJpeg(path.c_str());
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, ODD_WIDTH);
@@ -155,9 +124,9 @@ TEST(JpegReader, MissingFilePrintsItsLine) {
 
 TEST(JpegReader, PictureWithoutAnRgbFormIsRefused) {
     TempDirectory directory;
-    constexpr int TWO_CHANNELS = 2;
     const std::string path = directory.file("two_channels.jpg");
-    writeJpeg(path, SIDE, SIDE, JCS_UNKNOWN, TWO_CHANNELS, halves(SIDE, SIDE, {10, 20}, {30, 40}));
+    ASSERT_TRUE(writeJpeg(path, SIDE, SIDE, JpegLayout::TwoChannels,
+                          halves(SIDE, SIDE, {10, 20}, {30, 40})));
     testing::internal::CaptureStdout();
     const std::unique_ptr<Image> image = loadJpeg(path.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to load JPG File!\n");
