@@ -4,6 +4,7 @@
 // them so), because SDL picks its driver once.
 #include "sound/sound.h"
 #include "sound/sound_device.h"
+#include "tests/support/disk_recording.h"
 
 #include <gtest/gtest.h>
 
@@ -81,11 +82,7 @@ class Recording {
   public:
     explicit Recording(std::string path) : path(std::move(path)) {}
 
-    int frameCount() const {
-        std::error_code error;
-        const auto bytes = fs::file_size(path, error);
-        return error ? 0 : static_cast<int>(bytes / BYTES_PER_FRAME);
-    }
+    int frameCount() const { return recordedFrames(path); }
 
     // Waits until at least the given number of frames has been mixed.
     bool waitFor(int count) const {
@@ -98,18 +95,7 @@ class Recording {
         return false;
     }
 
-    std::vector<int> left() const {
-        std::ifstream in(path, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-        std::vector<int> values(bytes.size() / BYTES_PER_FRAME);
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            const auto low = static_cast<uint8_t>(bytes[i * BYTES_PER_FRAME]);
-            const auto high = static_cast<uint8_t>(bytes[i * BYTES_PER_FRAME + 1]);
-            values[i] = static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
-        }
-        return values;
-    }
+    std::vector<int> left() const { return recordedLeft(path); }
 
   private:
     std::string path;

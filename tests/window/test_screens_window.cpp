@@ -6,16 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -27,11 +23,10 @@ constexpr int START_TIMEOUT_MS = 30000;
 constexpr int SCREEN_TIMEOUT_MS = 15000;
 // Shorter than the 133 ms key guards of the menu and the name entry, so a tap is
 // taken at most once; the pause after it lets the guard pass before the next.
-constexpr unsigned long TAP_MS = 100;
+constexpr int TAP_MS = 100;
 constexpr int PAUSE_AFTER_TAP_MS = 250;
 // A tap that changed nothing by then is taken as missed and repeated.
 constexpr int TAP_RETRY_MS = 3000;
-constexpr int RAISED_NICENESS = -10;
 
 constexpr int TABLE_BYTES = 200;
 constexpr int ENTRY_BYTES = 20;
@@ -39,22 +34,6 @@ constexpr int NAME_BYTES = 16;
 constexpr int NAME_OFFSET = 4;
 constexpr int NAME_LENGTH = 15; // as the name entry writes it
 constexpr int SMALL_ADVANCE = 14;
-
-// Keys are polled, not queued, and a tap must stay shorter than the key guards:
-// on a busy machine a starved game or X server would miss taps or see them
-// twice. The X server and the game are children of the test and inherit this.
-class RaisedPriority {
-  public:
-    RaisedPriority() : saved(getpriority(PRIO_PROCESS, 0)) {
-        setpriority(PRIO_PROCESS, 0, RAISED_NICENESS);
-    }
-    ~RaisedPriority() { setpriority(PRIO_PROCESS, 0, saved); }
-    RaisedPriority(const RaisedPriority&) = delete;
-    RaisedPriority& operator=(const RaisedPriority&) = delete;
-
-  private:
-    int saved;
-};
 
 std::string entryBytes(std::int32_t score, const std::string& name) {
     const auto value = static_cast<std::uint32_t>(score);
@@ -103,7 +82,6 @@ class ScreensWindowTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(server.running());
         ASSERT_TRUE(x.connected());
-        ASSERT_NE(keyDisplay, nullptr);
         folder.remove("data.dat");
     }
 
@@ -115,15 +93,9 @@ class ScreensWindowTest : public ::testing::Test {
         ASSERT_TRUE(waitForScreen(showsMenu)) << "no menu";
     }
 
-    // The X server itself times the hold, so a busy test process cannot stretch
-    // a tap past the key guard.
     void tap(const std::string& key) {
-        Display* display = static_cast<Display*>(keyDisplay.get());
-        const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(key.c_str()));
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XTestFakeKeyEvent(display, code, False, TAP_MS);
-        XSync(display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(PAUSE_AFTER_TAP_MS));
+        x.tap(key, TAP_MS);
+        std::this_thread::sleep_for(std::chrono::milliseconds(PAUSE_AFTER_TAP_MS - TAP_MS));
     }
 
     bool waitForScreen(const std::function<bool(const Screenshot&)>& shows,
@@ -185,11 +157,8 @@ class ScreensWindowTest : public ::testing::Test {
         return shown;
     }
 
-    RaisedPriority raised; // before the server and the game start
     XvfbServer server{SCREEN_WIDTH, SCREEN_HEIGHT};
     XSession x{server.display()};
-    std::unique_ptr<Display, int (*)(Display*)> keyDisplay{XOpenDisplay(server.display().c_str()),
-                                                           XCloseDisplay};
     GameFolder folder;
     std::unique_ptr<GameProcess> game;
 };

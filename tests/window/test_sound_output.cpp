@@ -5,6 +5,7 @@
 #include "tests/harness/game_process.h"
 #include "tests/harness/x_session.h"
 #include "tests/harness/xvfb_server.h"
+#include "tests/support/disk_recording.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,6 @@
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr int SCREEN_WIDTH = 1024;
@@ -33,7 +32,6 @@ constexpr int STAYS_UP_MS = 3000;
 constexpr int RECORD_POLL_MS = 200;
 
 constexpr int MIX_RATE_HZ = 44100;
-constexpr int BYTES_PER_FRAME = 4; // 16-bit stereo
 // Milliseconds of real time per mixing buffer: about twenty times faster than playback.
 constexpr const char* DISK_DELAY_MS = "1";
 constexpr const char* RECORDING = "recording.raw";
@@ -84,29 +82,14 @@ class Recording {
   public:
     explicit Recording(std::string path) : path(std::move(path)) {}
 
-    int frameCount() const {
-        std::error_code error;
-        const auto bytes = fs::file_size(path, error);
-        return error ? 0 : static_cast<int>(bytes / BYTES_PER_FRAME);
-    }
+    int frameCount() const { return recordedFrames(path); }
 
     bool waitFor(int frames) const {
         return waitUntil([&] { return frameCount() >= frames; }, RECORD_TIMEOUT_MS, RECORD_POLL_MS);
     }
 
     // Left side of the frames from one up to another.
-    std::vector<int> left(int from, int to) const {
-        std::ifstream in(path, std::ios::binary);
-        in.seekg(static_cast<std::streamoff>(from) * BYTES_PER_FRAME);
-        std::vector<int> values;
-        char frame[BYTES_PER_FRAME];
-        for (int i = from; i < to && in.read(frame, BYTES_PER_FRAME); ++i) {
-            const auto low = static_cast<uint8_t>(frame[0]);
-            const auto high = static_cast<uint8_t>(frame[1]);
-            values.push_back(static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8))));
-        }
-        return values;
-    }
+    std::vector<int> left(int from, int to) const { return recordedLeft(path, from, to); }
 
     int peak(int from, int to) const {
         int highest = 0;
