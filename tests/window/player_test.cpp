@@ -11,6 +11,8 @@ namespace {
 
 constexpr int TAP_ATTEMPTS = 4;
 constexpr int TAP_EFFECT_TIMEOUT_MS = 3000;
+// Once a column stands this high, gravity alone soon ends the game.
+constexpr int HIGH_STACK_ROW = 8;
 
 constexpr double BOARD_X = -1.11;
 constexpr double BOARD_Y = 1.95;
@@ -38,6 +40,32 @@ bool cubeAt(const Screenshot& shot, int row, int column) {
     const auto [x, y] = cellOnScreen(row, column);
     const Rgb c = shot.average(x, y, 3);
     return c.r + c.g + c.b > 90;
+}
+
+// The highest row of the cells joined to the floor through their neighbours; a
+// falling brick hangs free and does not count.
+int stackTop(const Cells& cells) {
+    std::vector<Cell> reached;
+    Cells seen;
+    for (const Cell& c : cells) {
+        if (c.first == FLOOR_ROW - 1) {
+            reached.push_back(c);
+            seen.insert(c);
+        }
+    }
+    int top = FLOOR_ROW;
+    while (!reached.empty()) {
+        const Cell c = reached.back();
+        reached.pop_back();
+        top = std::min(top, c.first);
+        for (const Cell& next : {Cell{c.first - 1, c.second}, Cell{c.first + 1, c.second},
+                                 Cell{c.first, c.second - 1}, Cell{c.first, c.second + 1}}) {
+            if (cells.count(next) != 0 && seen.insert(next).second) {
+                reached.push_back(next);
+            }
+        }
+    }
+    return top;
 }
 
 } // namespace
@@ -243,13 +271,21 @@ void PlayerTest::quitFromMenu() {
 }
 
 void PlayerTest::stackToTheTop() {
-    const bool ended = waitUntil(
+    // A Down pressed after the game has ended reaches the next screen, where name
+    // entry takes it as a change of the first letter. So soft-drop only while the
+    // stack is low and leave the last bricks to gravity.
+    const bool high = waitUntil(
         [&] {
+            if (stackTop(occupiedCells(x->grabScreen())) <= HIGH_STACK_ROW) {
+                return true;
+            }
             x->tap("Down", 110);
             return outputHas("thank you for playing!");
         },
         GAME_TIMEOUT_MS, 30);
-    ASSERT_TRUE(ended) << game->standardOutput();
+    ASSERT_TRUE(high) << game->standardOutput();
+    ASSERT_TRUE(waitUntil([&] { return outputHas("thank you for playing!"); }, GAME_TIMEOUT_MS))
+        << game->standardOutput();
 }
 
 bool PlayerTest::outputHas(const std::string& text) {

@@ -25,6 +25,7 @@ constexpr int SCREEN_TIMEOUT_MS = 20000;
 
 constexpr int BOARD_ROWS = 21;
 constexpr int BOARD_COLUMNS = 12;
+constexpr int FLOOR_ROW = BOARD_ROWS - 1;
 
 using Cell = std::pair<int, int>; // row, column
 using Cells = std::set<Cell>;
@@ -77,8 +78,8 @@ class PlayerTest : public ::testing::Test {
     // Moves the highlight to the entry one step at a time and chooses it.
     void chooseMenuEntry(int entry, const ScreenCheck& leadsTo);
     void quitFromMenu();
-    // Drops bricks in pushes of Down, each shorter than name entry's first key
-    // guard, until the game ends.
+    // Drops bricks in pushes of Down until the stack is high, then lets gravity
+    // end the game.
     void stackToTheTop();
     bool outputHas(const std::string& text);
     // No sanitizer or runtime report on the game's standard error.
