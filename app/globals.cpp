@@ -4,6 +4,7 @@
 // before the window exists, and exit() destroys them in reverse.
 #include "app/app_state.h"
 #include "app/frame_limiter.h"
+#include "app/menu_repaint.h"
 #include "assets/tile_font.h"
 #include "frontend/high_scores.h"
 #include "frontend/menu.h"
@@ -40,6 +41,7 @@ Sound brickFallSound("brickFall.wav", FULL_VOLUME);
 std::ifstream highScoreFile;
 Menu mainMenu;
 FrameLimiter frameLimiter(MENU_FRAMES_PER_SECOND);
+MenuRepaint menuRepaint;
 TileFont smallFont(SMALL_FONT_SIZE, SMALL_FONT_SIZE);
 TileFont largeFont(LARGE_FONT_SIZE, LARGE_FONT_SIZE);
 Texture blockTexture;

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/frame_limiter.h"
+#include "app/menu_repaint.h"
 #include "app/options.h"
 #include "app/platform.h"
 #include "assets/tile_font.h"
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -60,6 +62,69 @@ void followWindowSize() {
     }
 }
 
+using CopySubBufferFunction = void (*)(Display*, GLXDrawable, int, int, int, int);
+
+// Copies part of the back buffer to the window, where the window system can;
+// looked up once at start-up, empty where it cannot.
+CopySubBufferFunction copySubBuffer = nullptr;
+
+// On a software renderer the menu's full-screen background costs far more than
+// the spinning tori, so a menu left alone repaints and shows only their areas.
+void drawMenuFrame() {
+    const MenuView view{mainMenu.scene.highlightY, viewportWidth, viewportHeight};
+    if (!menuRepaint.partOnly(view) || copySubBuffer == nullptr) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        mainMenu.scene.draw();
+        glutSwapBuffers();
+        return;
+    }
+    // Each area gets the same frame: the tori turn once per frame, not per area.
+    const float angle = torusAngle;
+    const auto areas = mainMenu.scene.spinningAreas();
+    glEnable(GL_SCISSOR_TEST);
+    for (const ScreenArea& area : areas) {
+        torusAngle = angle;
+        glScissor(area.x, area.y, area.width, area.height);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        mainMenu.scene.draw();
+    }
+    glDisable(GL_SCISSOR_TEST);
+    // Copied after all are drawn, so the renderer finishes them in one go.
+    for (const ScreenArea& area : areas) {
+        copySubBuffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), area.x, area.y, area.width,
+                      area.height);
+    }
+}
+
+// Every screen but the menu runs whole inside one display pass.
+void drawScreen() {
+    menuRepaint.otherScreenDrawn();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    switch (appState) {
+    case STATE_PLAY:
+        gameRunner.start(0);
+        while (gameRunner.advance()) {
+        }
+        appState = STATE_MENU;
+        showGameOver();
+        break;
+    case STATE_HIGH_SCORES:
+        showHighScores();
+        appState = STATE_MENU;
+        break;
+    case STATE_CREDITS:
+        showCredits();
+        appState = STATE_MENU;
+        break;
+    case STATE_QUIT:
+        std::exit(EXIT_SUCCESS);
+    default:
+        break;
+    }
+    glutSwapBuffers();
+}
+
 std::vector<char*> argumentPointers(std::vector<std::string>& args) {
     std::vector<char*> pointers;
     for (std::string& arg : args) {
@@ -92,8 +157,22 @@ void setUpLighting() {
     glEnable(GL_CULL_FACE);
 }
 
+void findCopySubBuffer() {
+    Display* display = glXGetCurrentDisplay();
+    if (display == nullptr) {
+        return;
+    }
+    const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+    if (extensions == nullptr || std::strstr(extensions, "GLX_MESA_copy_sub_buffer") == nullptr) {
+        return;
+    }
+    copySubBuffer = reinterpret_cast<CopySubBufferFunction>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+}
+
 void startUp() {
     setUpLighting();
+    findCopySubBuffer();
     appState = STATE_MENU;
 
     mainMenu.scene.loadBackgroundTexture("menu3.jpg", IMAGE_FORMAT_JPEG);
@@ -127,35 +206,12 @@ void reshape(int width, int height) {
 
 void display() {
     followWindowSize();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    switch (appState) {
-    case STATE_PLAY:
-        gameRunner.start(0);
-        while (gameRunner.advance()) {
-        }
-        appState = STATE_MENU;
-        showGameOver();
-        break;
-    case STATE_HIGH_SCORES:
-        showHighScores();
-        appState = STATE_MENU;
-        break;
-    case STATE_CREDITS:
-        showCredits();
-        appState = STATE_MENU;
-        break;
-    case STATE_QUIT:
-        std::exit(EXIT_SUCCESS);
-    case STATE_MENU:
+    if (appState == STATE_MENU) {
         appState = mainMenu.update();
-        mainMenu.scene.draw();
-        break;
-    default:
-        break;
+        drawMenuFrame();
+    } else {
+        drawScreen();
     }
-
-    glutSwapBuffers();
     // Each poll sleeps through the rest of the interval, so an idle menu wakes
     // once per frame instead of once per millisecond.
     while (frameLimiter.mustWait()) {

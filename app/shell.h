@@ -9,5 +9,8 @@ int runZorblax(int argc, char** argv);
 void startUp();
 // The lighting, material and depth state every screen draws under.
 void setUpLighting();
+// Looks up how the window system shows part of the back buffer, which lets an
+// idle menu repaint only its spinning tori; part of start-up.
+void findCopySubBuffer();
 void reshape(int width, int height);
 void display();

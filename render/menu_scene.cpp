@@ -2,6 +2,9 @@
 
 #include <GL/freeglut.h>
 
+#include <GL/glu.h>
+
+#include <algorithm>
 #include <cmath>
 
 float torusAngle = 0.0f;
@@ -46,6 +49,9 @@ constexpr float TORUS_STEP_DEGREES = 5.0f;
 constexpr GLfloat CHROME_DIFFUSE[] = {1.0f, 1.0f, 1.0f, 0.4f};
 constexpr GLfloat CHROME_EMISSION[] = {1.0f, 1.0f, 1.0f, 0.5f};
 constexpr GLfloat WHITE[] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+// Pixels added around the projected bounds, for edges that touch pixel centres.
+constexpr int AREA_MARGIN = 2;
 
 void repeatTextureBothWays() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -156,4 +162,52 @@ void MenuScene::draw() {
     glDisable(GL_TEXTURE_GEN_T);
 
     torusAngle += TORUS_STEP_DEGREES;
+}
+
+std::array<ScreenArea, MenuScene::TORUS_COUNT> MenuScene::spinningAreas() const {
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+
+    // A torus turning about its centre stays inside the cube that holds its
+    // outer radius, placed as draw() places the tori.
+    const double reach = TORUS_TUBE_RADIUS + TORUS_RING_RADIUS;
+    std::array<ScreenArea, TORUS_COUNT> areas;
+    const float sides[TORUS_COUNT] = {-TORUS_OFFSET_X, TORUS_OFFSET_X};
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    for (int torus = 0; torus < TORUS_COUNT; ++torus) {
+        glLoadIdentity();
+        glTranslatef(0.0f, 0.0f, -BOX_DISTANCE);
+        glScalef(BOX_SCALE_XY, BOX_SCALE_XY, BOX_SCALE_Z);
+        glTranslatef(sides[torus], highlightY, HIGHLIGHT_DEPTH);
+        GLdouble modelView[16];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+
+        double left = viewport[0] + viewport[2];
+        double right = viewport[0];
+        double bottom = viewport[1] + viewport[3];
+        double top = viewport[1];
+        for (int corner = 0; corner < BOX_CORNER_COUNT; ++corner) {
+            const double x = (corner & 1) != 0 ? reach : -reach;
+            const double y = (corner & 2) != 0 ? reach : -reach;
+            const double z = (corner & 4) != 0 ? reach : -reach;
+            GLdouble windowX, windowY, windowZ;
+            gluProject(x, y, z, modelView, projection, viewport, &windowX, &windowY, &windowZ);
+            left = std::min(left, windowX);
+            right = std::max(right, windowX);
+            bottom = std::min(bottom, windowY);
+            top = std::max(top, windowY);
+        }
+        const int x0 = std::max(viewport[0], static_cast<int>(std::floor(left)) - AREA_MARGIN);
+        const int y0 = std::max(viewport[1], static_cast<int>(std::floor(bottom)) - AREA_MARGIN);
+        const int x1 =
+            std::min(viewport[0] + viewport[2], static_cast<int>(std::ceil(right)) + AREA_MARGIN);
+        const int y1 =
+            std::min(viewport[1] + viewport[3], static_cast<int>(std::ceil(top)) + AREA_MARGIN);
+        areas[torus] = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    glPopMatrix();
+    return areas;
 }

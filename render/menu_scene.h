@@ -5,6 +5,16 @@
 
 #include "render/texture.h"
 
+#include <array>
+
+// A rectangle of window pixels, counted from the bottom left as OpenGL counts them.
+struct ScreenArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // Scenes drawn behind a menu. Nothing calls these through the base.
 class MenuSceneBase {
   public:
@@ -22,6 +32,7 @@ class MenuScene final : public MenuSceneBase {
     static constexpr int BOX_FACE_COUNT = 6;
     static constexpr int CORNERS_PER_FACE = 4;
     static constexpr int AXES = 3;
+    static constexpr int TORUS_COUNT = 2;
 
     MenuScene();
 
@@ -32,6 +43,11 @@ class MenuScene final : public MenuSceneBase {
     // the perspective projection, lighting and depth test set up at start-up.
     void draw() override;
     void reset() override {}
+
+    // Every pixel that each torus can cover at the current highlight, under the
+    // current projection and viewport: all that changes from one frame of a
+    // menu left alone to the next. Left torus first.
+    std::array<ScreenArea, TORUS_COUNT> spinningAreas() const;
 
     // Height of the bar and tori in the box's scaled coordinates; the menu writes
     // it before every frame.

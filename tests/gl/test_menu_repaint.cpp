@@ -1,0 +1,157 @@
+// The display pass on the menu, for real: a menu left alone repaints only where
+// its tori turn, and the window shows exactly what whole frames would show.
+#include <gtest/gtest.h>
+
+#include "app/app_state.h"
+#include "app/menu_repaint.h"
+#include "app/platform.h"
+#include "app/shell.h"
+#include "frontend/menu.h"
+#include "render/texture.h"
+#include "tests/fake/fake_platform.h"
+#include "tests/gl/gl_test_environment.h"
+
+#include <GL/freeglut.h>
+// After gtest: Xlib's macros would clash with its names.
+#include <GL/glx.h>
+
+#include <array>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::uint32_t START_TIME = 100000;
+constexpr float START_ANGLE = 40.0f;
+constexpr int FRAMES = 10;
+constexpr unsigned long PAINT_PIXEL = 0xFF0000; // pure red on the 24-bit screen
+constexpr std::uint32_t LONGER_THAN_THE_KEY_GUARD = 2 * MENU_KEY_GUARD_MS;
+
+bool painted(const Rgb& c) {
+    return c.r == 255 && c.g == 0 && c.b == 0;
+}
+
+// Something else draws on the whole window, as another program or a lost
+// expose would.
+void paintWindow() {
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable window = glXGetCurrentDrawable();
+    GC gc = XCreateGC(display, window, 0, nullptr);
+    XSetForeground(display, gc, PAINT_PIXEL);
+    XFillRectangle(display, window, gc, 0, 0, GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT);
+    XFreeGC(display, gc);
+    XSync(display, False);
+}
+
+struct PaintCount {
+    int inside = 0;  // painted pixels in the tori's areas
+    int outside = 0; // painted pixels elsewhere
+    int outsideTotal = 0;
+};
+
+PaintCount countPaint(const Screenshot& shot,
+                      const std::array<ScreenArea, MenuScene::TORUS_COUNT>& areas) {
+    PaintCount count;
+    for (int row = 0; row < shot.height(); ++row) {
+        const int y = shot.height() - 1 - row; // areas count rows from the bottom
+        for (int x = 0; x < shot.width(); ++x) {
+            bool inArea = false;
+            for (const ScreenArea& a : areas) {
+                inArea =
+                    inArea || (x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height);
+            }
+            const bool red = painted(shot.pixel(x, row));
+            (inArea ? count.inside : count.outside) += red ? 1 : 0;
+            count.outsideTotal += inArea ? 0 : 1;
+        }
+    }
+    return count;
+}
+
+class MenuRepaintDrawingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fakePlatform::reset();
+        fakePlatform::setTime(START_TIME);
+        lastMenuKeyTime = 0;
+        reshape(GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT);
+        setUpLighting();
+        findCopySubBuffer();
+        mainMenu.scene.loadBackgroundTexture("menu3.jpg", IMAGE_FORMAT_JPEG);
+        mainMenu.scene.loadChromeTexture("chrome.jpg", IMAGE_FORMAT_JPEG);
+        appState = STATE_MENU;
+        menuRepaint.otherScreenDrawn();
+        torusAngle = START_ANGLE;
+    }
+    void TearDown() override { fakePlatform::releaseAllKeys(); }
+
+    void displayFrames(int count) {
+        for (int i = 0; i < count; ++i) {
+            display();
+        }
+        ASSERT_EQ(appState, STATE_MENU);
+    }
+};
+
+TEST_F(MenuRepaintDrawingTest, PartialFramesShowWhatWholeFramesShow) {
+    displayFrames(FRAMES);
+    const Screenshot shown = readFrontBuffer();
+
+    torusAngle = START_ANGLE;
+    for (int i = 0; i < FRAMES; ++i) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        mainMenu.scene.draw();
+        glutSwapBuffers();
+    }
+    const Screenshot whole = readFrontBuffer();
+
+    int differing = 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x) {
+            const Rgb a = shown.pixel(x, y);
+            const Rgb b = whole.pixel(x, y);
+            differing += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(MenuRepaintDrawingTest, AnIdleMenuRepaintsOnlyAroundTheToriUntilTheRunEnds) {
+    displayFrames(MenuRepaint::STEADY_FRAMES_NEEDED);
+    const auto areas = mainMenu.scene.spinningAreas();
+    for (const ScreenArea& a : areas) {
+        EXPECT_GT(a.width, 0);
+        EXPECT_LT(a.width * a.height, GL_TEST_WINDOW_WIDTH * GL_TEST_WINDOW_HEIGHT / 10)
+            << "a torus's area is a small part of the window";
+    }
+
+    paintWindow();
+    displayFrames(1);
+    PaintCount count = countPaint(readFrontBuffer(), areas);
+    EXPECT_EQ(count.inside, 0) << "the tori's areas are repainted";
+    EXPECT_EQ(count.outside, count.outsideTotal) << "nothing else is";
+
+    displayFrames(MenuRepaint::LONGEST_PARTIAL_RUN - 1);
+    count = countPaint(readFrontBuffer(), areas);
+    EXPECT_EQ(count.outside, count.outsideTotal) << "still partial at the end of the run";
+
+    displayFrames(1);
+    count = countPaint(readFrontBuffer(), areas);
+    EXPECT_EQ(count.inside + count.outside, 0) << "the frame after the run is whole";
+}
+
+TEST_F(MenuRepaintDrawingTest, AMovedHighlightRepaintsTheWholeWindow) {
+    displayFrames(MenuRepaint::STEADY_FRAMES_NEEDED + 1);
+    const auto areas = mainMenu.scene.spinningAreas();
+    paintWindow();
+
+    fakePlatform::advance(LONGER_THAN_THE_KEY_GUARD);
+    fakePlatform::setKeyDown(VK_DOWN, true);
+    displayFrames(1);
+    fakePlatform::setKeyDown(VK_DOWN, false);
+    ASSERT_EQ(mainMenu.selectedEntry(), 1);
+
+    const PaintCount count = countPaint(readFrontBuffer(), areas);
+    EXPECT_EQ(count.inside + count.outside, 0);
+}
+
+} // namespace
