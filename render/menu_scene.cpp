@@ -53,6 +53,13 @@ constexpr GLfloat WHITE[] = {1.0f, 1.0f, 1.0f, 1.0f};
 // Pixels added around the projected bounds, for edges that touch pixel centres.
 constexpr int AREA_MARGIN = 2;
 
+// The box's place in front of the eye; the bar and tori are placed from it.
+void loadBoxTransform() {
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -BOX_DISTANCE);
+    glScalef(BOX_SCALE_XY, BOX_SCALE_XY, BOX_SCALE_Z);
+}
+
 void repeatTextureBothWays() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -86,9 +93,7 @@ void MenuScene::draw() {
     repeatTextureBothWays();
     backgroundTexture.bind();
 
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -BOX_DISTANCE);
-    glScalef(BOX_SCALE_XY, BOX_SCALE_XY, BOX_SCALE_Z);
+    loadBoxTransform();
 
     // t = 0 along the top edge of the front face: pictures are stored top row first.
     const float edge = static_cast<float>(std::sin(PICTURE_EDGE_RADIANS));
@@ -178,9 +183,7 @@ std::array<ScreenArea, MenuScene::TORUS_COUNT> MenuScene::spinningAreas() const 
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     for (int torus = 0; torus < TORUS_COUNT; ++torus) {
-        glLoadIdentity();
-        glTranslatef(0.0f, 0.0f, -BOX_DISTANCE);
-        glScalef(BOX_SCALE_XY, BOX_SCALE_XY, BOX_SCALE_Z);
+        loadBoxTransform();
         glTranslatef(sides[torus], highlightY, HIGHLIGHT_DEPTH);
         GLdouble modelView[16];
         glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
