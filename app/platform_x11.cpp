@@ -5,9 +5,16 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <cerrno>
 #include <ctime>
 
 namespace {
+
+// XQueryKeymap answers one bit per key code.
+constexpr int KEYMAP_BYTES = 32;
+constexpr int BITS_PER_BYTE = 8;
+constexpr std::uint64_t MS_PER_SECOND = 1000;
+constexpr long NS_PER_MS = 1000000;
 
 Display* keyDisplay() {
     // Opened once and kept for the life of the process; a game without an X
@@ -16,9 +23,9 @@ Display* keyDisplay() {
     return display;
 }
 
-bool isKeysymDown(Display* display, const char keys[32], KeySym keysym) {
+bool isKeysymDown(Display* display, const char keys[KEYMAP_BYTES], KeySym keysym) {
     KeyCode code = XKeysymToKeycode(display, keysym);
-    return code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
+    return code != 0 && (keys[code / BITS_PER_BYTE] & (1 << (code % BITS_PER_BYTE))) != 0;
 }
 
 struct KeyBinding {
@@ -50,7 +57,7 @@ std::uint16_t GetAsyncKeyState(int virtualKey) {
     if (display == nullptr) {
         return 0;
     }
-    char keys[32];
+    char keys[KEYMAP_BYTES];
     XQueryKeymap(display, keys);
     for (const KeyBinding& binding : KEY_BINDINGS) {
         if (binding.virtualKey == virtualKey && isKeysymDown(display, keys, binding.keysym)) {
@@ -63,15 +70,16 @@ std::uint16_t GetAsyncKeyState(int virtualKey) {
 std::uint32_t GetTickCount() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                             static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * MS_PER_SECOND +
+                             static_cast<std::uint64_t>(now.tv_nsec / NS_PER_MS);
     return static_cast<std::uint32_t>(ms);
 }
 
 void Sleep(std::uint32_t milliseconds) {
     timespec wait{};
-    wait.tv_sec = milliseconds / 1000;
-    wait.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-    while (nanosleep(&wait, &wait) != 0) {
+    wait.tv_sec = milliseconds / MS_PER_SECOND;
+    wait.tv_nsec = static_cast<long>(milliseconds % MS_PER_SECOND) * NS_PER_MS;
+    // A signal cuts the sleep short; sleep on for what is left.
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
     }
 }

@@ -105,13 +105,7 @@ void Brick::fall(int* grid) {
             return;
         }
     }
-    for (int i = 0; i < BRICK_CELL_COUNT; ++i) {
-        grid[getCell(i)] = CELL_EMPTY;
-    }
-    for (int i = 0; i < BRICK_CELL_COUNT; ++i) {
-        setCell(i, below[i]);
-    }
-    stamp(grid);
+    moveCellsTo(grid, below);
 }
 
 bool Brick::isResting(int* grid) {
@@ -132,6 +126,10 @@ void Brick::move(int* grid, int rowOffset, int columnOffset) {
             return;
         }
     }
+    moveCellsTo(grid, target);
+}
+
+void Brick::moveCellsTo(int* grid, const int (&target)[BRICK_CELL_COUNT]) {
     for (int i = 0; i < BRICK_CELL_COUNT; ++i) {
         grid[getCell(i)] = CELL_EMPTY;
     }

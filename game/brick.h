@@ -103,6 +103,8 @@ class Brick {
     bool isInside(int index);
     // Moves all four cells by the offset unless a settled cell or wall is in the way.
     void move(int* grid, int rowOffset, int columnOffset);
+    // Empties the four cells, takes the target indices (all inside the grid) and stamps them.
+    void moveCellsTo(int* grid, const int (&target)[BRICK_CELL_COUNT]);
     void cycleValue();
 };
 
