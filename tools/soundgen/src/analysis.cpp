@@ -49,9 +49,6 @@ AudioStats analyse(const StereoBuffer& audio, int sampleRate) {
     stats.headPeak = windowPeak(audio, 0, edge);
     stats.tailPeak = windowPeak(audio, frames - edge, frames);
     stats.loopJump = step(audio, frames - 1, 0);
-    for (size_t i = 1; i < frames; ++i) {
-        stats.largestStep = std::max(stats.largestStep, step(audio, i - 1, i));
-    }
     return stats;
 }
 

@@ -21,8 +21,6 @@ struct AudioStats {
     double tailPeak = 0.0; // over the last EDGE_WINDOW_SECONDS
     // Largest sample-to-sample step across the joint when the file loops onto itself.
     double loopJump = 0.0;
-    // Largest sample-to-sample step anywhere else, for comparison with loopJump.
-    double largestStep = 0.0;
 };
 
 AudioStats analyse(const StereoBuffer& audio, int sampleRate);

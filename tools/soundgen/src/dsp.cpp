@@ -19,6 +19,10 @@ size_t secondsToSamples(double seconds) {
     return seconds <= 0.0 ? 0 : static_cast<size_t>(std::llround(seconds * SAMPLE_RATE));
 }
 
+double timeOf(size_t index) {
+    return static_cast<double>(index) / SAMPLE_RATE;
+}
+
 double dbToGain(double db) {
     return std::pow(10.0, db / DB_PER_DECADE);
 }
@@ -47,6 +51,11 @@ double Rng::bipolar() {
 
 double Rng::range(double low, double high) {
     return low + (high - low) * uniform();
+}
+
+double strike(double t, double attackSeconds, double decaySeconds) {
+    double rise = t < attackSeconds ? t / attackSeconds : 1.0;
+    return rise * std::exp(-t / decaySeconds);
 }
 
 Adsr::Adsr(double attackSeconds, double decaySeconds, double sustain, double releaseSeconds)
@@ -106,34 +115,37 @@ double DcBlocker::process(double input) {
     return output;
 }
 
+Biquad::Design Biquad::design(double hz, double q) {
+    Design d;
+    double w = TWO_PI * hz / SAMPLE_RATE;
+    d.alpha = std::sin(w) / (2.0 * q);
+    d.cosw = std::cos(w);
+    d.a0 = 1.0 + d.alpha;
+    // The feedback side is the same for every design; only the feed-forward side differs.
+    d.a1 = -2.0 * d.cosw / d.a0;
+    d.a2 = (1.0 - d.alpha) / d.a0;
+    return d;
+}
+
 Biquad::Biquad(double b0_, double b1_, double b2_, double a1_, double a2_)
     : b0(b0_), b1(b1_), b2(b2_), a1(a1_), a2(a2_) {}
 
 Biquad Biquad::lowpass(double cutoffHz, double q) {
-    double w = TWO_PI * cutoffHz / SAMPLE_RATE;
-    double alpha = std::sin(w) / (2.0 * q);
-    double cosw = std::cos(w);
-    double a0 = 1.0 + alpha;
-    return Biquad((1.0 - cosw) / 2.0 / a0, (1.0 - cosw) / a0, (1.0 - cosw) / 2.0 / a0,
-                  -2.0 * cosw / a0, (1.0 - alpha) / a0);
+    Design d = design(cutoffHz, q);
+    return Biquad((1.0 - d.cosw) / 2.0 / d.a0, (1.0 - d.cosw) / d.a0, (1.0 - d.cosw) / 2.0 / d.a0,
+                  d.a1, d.a2);
 }
 
 Biquad Biquad::highpass(double cutoffHz, double q) {
-    double w = TWO_PI * cutoffHz / SAMPLE_RATE;
-    double alpha = std::sin(w) / (2.0 * q);
-    double cosw = std::cos(w);
-    double a0 = 1.0 + alpha;
-    return Biquad((1.0 + cosw) / 2.0 / a0, -(1.0 + cosw) / a0, (1.0 + cosw) / 2.0 / a0,
-                  -2.0 * cosw / a0, (1.0 - alpha) / a0);
+    Design d = design(cutoffHz, q);
+    return Biquad((1.0 + d.cosw) / 2.0 / d.a0, -(1.0 + d.cosw) / d.a0, (1.0 + d.cosw) / 2.0 / d.a0,
+                  d.a1, d.a2);
 }
 
 Biquad Biquad::bandpass(double centreHz, double q) {
     // Constant 0 dB peak gain, so q changes only the width.
-    double w = TWO_PI * centreHz / SAMPLE_RATE;
-    double alpha = std::sin(w) / (2.0 * q);
-    double cosw = std::cos(w);
-    double a0 = 1.0 + alpha;
-    return Biquad(alpha / a0, 0.0, -alpha / a0, -2.0 * cosw / a0, (1.0 - alpha) / a0);
+    Design d = design(centreHz, q);
+    return Biquad(d.alpha / d.a0, 0.0, -d.alpha / d.a0, d.a1, d.a2);
 }
 
 double Biquad::process(double input) {

@@ -9,8 +9,12 @@ namespace sg {
 constexpr int SAMPLE_RATE = 44100;
 constexpr double PI = 3.14159265358979323846;
 constexpr double TWO_PI = 2.0 * PI;
+// Partials above this frequency would alias; voices leave them out.
+constexpr double HIGHEST_PARTIAL_HZ = 0.45 * SAMPLE_RATE;
 
 size_t secondsToSamples(double seconds);
+// Time in seconds at a sample index.
+double timeOf(size_t index);
 double dbToGain(double db);
 double gainToDb(double gain);
 
@@ -26,6 +30,9 @@ class Rng {
   private:
     uint64_t state;
 };
+
+// Linear attack ramp, then exponential decay: the basic percussive shape.
+double strike(double t, double attackSeconds, double decaySeconds);
 
 // Linear attack, exponential decay towards the sustain level, linear release to exactly zero.
 class Adsr {
@@ -77,6 +84,15 @@ class Biquad {
     double process(double input);
 
   private:
+    // Terms every cookbook design shares, feedback coefficients already normalised.
+    struct Design {
+        double cosw;
+        double alpha;
+        double a0;
+        double a1;
+        double a2;
+    };
+    static Design design(double hz, double q);
     Biquad(double b0, double b1, double b2, double a1, double a2);
     double b0, b1, b2, a1, a2;
     double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;

@@ -20,18 +20,16 @@ constexpr double CENTRE = 0.0;
 // A small, fairly bright room shared by the musical effects; each sets its own wet level.
 constexpr double ROOM_FEEDBACK = 0.78;
 constexpr double ROOM_DAMPING = 0.35;
-constexpr double HIGHEST_HARMONIC_HZ = 0.45 * SAMPLE_RATE;
-
-double timeOf(size_t index) {
-    return static_cast<double>(index) / SAMPLE_RATE;
-}
-
-double strike(double t, double attack, double decay) {
-    return (t < attack ? t / attack : 1.0) * std::exp(-t / decay);
-}
 
 double hzOf(const char* name) {
     return midiToHz(noteFromName(name));
+}
+
+// An effect heard straight ahead.
+StereoBuffer centred(const Mono& sound) {
+    StereoBuffer stereo(sound.size());
+    stereo.mix(sound, 0, FULL, CENTRE);
+    return stereo;
 }
 
 // Adds the room to an effect; the tail stays inside the buffer and is faded with it.
@@ -125,23 +123,19 @@ Mono sadTone(const std::function<double(double)>& hzAt, double holdSeconds, doub
     constexpr double BRIGHT = 4.0;
     constexpr double DARK = 1.2;
     constexpr double ATTACK = 0.02, DECAY = 0.6, SUSTAIN = 0.7, RELEASE = 0.3;
-    Adsr envelope(ATTACK, DECAY, SUSTAIN, RELEASE);
     size_t frames = secondsToSamples(holdSeconds + RELEASE) + 1;
-    size_t holdFrames = secondsToSamples(holdSeconds);
+    Mono levels = heldEnvelope(Adsr(ATTACK, DECAY, SUSTAIN, RELEASE), holdSeconds, frames);
     Mono out(frames, 0.0);
     double amplitudes[HARMONICS] = {};
     double phase = 0.0;
     for (size_t i = 0; i < frames; ++i) {
-        if (i == holdFrames) {
-            envelope.noteOff();
-        }
-        double level = envelope.next();
+        double level = levels[i];
         double hz = hzAt(timeOf(i));
         double rolloff = DARK + (BRIGHT - DARK) * level;
         for (int k = 0; k < HARMONICS; ++k) {
             int harmonic = k + 1;
             bool odd = harmonic % 2 == 1;
-            bool audible = hz * harmonic < HIGHEST_HARMONIC_HZ;
+            bool audible = hz * harmonic < HIGHEST_PARTIAL_HZ;
             amplitudes[k] = odd && audible ? std::exp(-k / rolloff) / harmonic : 0.0;
         }
         phase += hz / SAMPLE_RATE;
@@ -235,9 +229,7 @@ StereoBuffer brickDie() {
                       std::sin(TWO_PI * WOOD_HZ * t);
         hit[i] = thud + clack + wood;
     }
-    StereoBuffer sound(frames);
-    sound.mix(hit, 0, FULL, CENTRE);
-    return sound;
+    return centred(hit);
 }
 
 StereoBuffer brickFall() {
@@ -254,9 +246,7 @@ StereoBuffer brickFall() {
             strike(t, ATTACK_RAMP_SECONDS, TICK_DECAY) * std::sin(TWO_PI * TICK_HZ * t) +
             NOISE_LEVEL * strike(t, ATTACK_RAMP_SECONDS, NOISE_DECAY) * band.process(rng.bipolar());
     }
-    StereoBuffer sound(frames);
-    sound.mix(tick, 0, FULL, CENTRE);
-    return sound;
+    return centred(tick);
 }
 
 StereoBuffer menu() {
@@ -276,9 +266,7 @@ StereoBuffer menu() {
         double tone = std::sin(TWO_PI * phase) + THIRD_HARMONIC * std::sin(THIRD * TWO_PI * phase);
         blip[i] = strike(t, ATTACK, DECAY) * tone;
     }
-    StereoBuffer sound(frames);
-    sound.mix(blip, 0, FULL, CENTRE);
-    return sound;
+    return centred(blip);
 }
 
 StereoBuffer select() {

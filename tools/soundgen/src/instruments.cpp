@@ -8,30 +8,11 @@ namespace sg {
 
 namespace {
 
-// Partials above this fraction of the sample rate would alias; they are left out.
-constexpr double HIGHEST_PARTIAL = 0.45 * SAMPLE_RATE;
 // Tails are cut once an exponential has fallen this many time constants (about -70 dB).
 constexpr double TAIL_TIME_CONSTANTS = 8.0;
 constexpr double BUTTERWORTH_Q = 0.7071;
 // Short fade that takes the last few milliseconds of a drum sound exactly to zero.
 constexpr double DRUM_END_FADE = 0.01;
-
-double timeOf(size_t index) {
-    return static_cast<double>(index) / SAMPLE_RATE;
-}
-
-// Envelope driven through a note: hold, then release; returns the gain per sample.
-Mono heldEnvelope(Adsr envelope, double holdSeconds, size_t frames) {
-    Mono gains(frames, 0.0);
-    size_t holdFrames = secondsToSamples(holdSeconds);
-    for (size_t i = 0; i < frames; ++i) {
-        if (i == holdFrames) {
-            envelope.noteOff();
-        }
-        gains[i] = envelope.next();
-    }
-    return gains;
-}
 
 // --- electric piano -------------------------------------------------------------------------
 constexpr double EP_ATTACK = 0.002;
@@ -121,12 +102,6 @@ constexpr double TAP_BODY_HZ = 185.0, TAP_BODY_LEVEL = 0.25, TAP_BODY_DECAY = 0.
 
 constexpr double SWEEP_CENTRE_HZ = 2800.0, SWEEP_SWING_HZ = 1400.0, SWEEP_Q = 0.8;
 
-// Attack ramp, then exponential decay: the basic percussive shape.
-double strike(double t, double attack, double decay) {
-    double rise = t < attack ? t / attack : 1.0;
-    return rise * std::exp(-t / decay);
-}
-
 size_t tailFrames(double decaySeconds) {
     return secondsToSamples(decaySeconds * TAIL_TIME_CONSTANTS);
 }
@@ -141,7 +116,7 @@ Mono barNote(const std::vector<BarMode>& modes, double hz, double decayScale, do
     Mono out(std::min(tailFrames(longest), secondsToSamples(maxSeconds)), 0.0);
     for (const BarMode& mode : modes) {
         double partialHz = hz * mode.ratio;
-        if (partialHz > HIGHEST_PARTIAL) {
+        if (partialHz > HIGHEST_PARTIAL_HZ) {
             continue;
         }
         for (size_t i = 0; i < out.size(); ++i) {
@@ -155,6 +130,18 @@ Mono barNote(const std::vector<BarMode>& modes, double hz, double decayScale, do
 
 } // namespace
 
+Mono heldEnvelope(Adsr envelope, double holdSeconds, size_t frames) {
+    Mono gains(frames, 0.0);
+    size_t holdFrames = secondsToSamples(holdSeconds);
+    for (size_t i = 0; i < frames; ++i) {
+        if (i == holdFrames) {
+            envelope.noteOff();
+        }
+        gains[i] = envelope.next();
+    }
+    return gains;
+}
+
 double harmonicSum(double phaseCycles, const double* amplitudes, int count) {
     double sum = 0.0;
     for (int k = 0; k < count; ++k) {
@@ -167,7 +154,7 @@ Mono electricPianoNote(double hz, double holdSeconds, double velocity) {
     double decay = EP_DECAY_AT_MIDDLE_C * std::sqrt(EP_MIDDLE_C_HZ / hz);
     size_t frames = secondsToSamples(holdSeconds + EP_RELEASE) + 1;
     Mono gains = heldEnvelope(Adsr(EP_ATTACK, decay, 0.0, EP_RELEASE), holdSeconds, frames);
-    bool withTine = hz * EP_TINE_RATIO < HIGHEST_PARTIAL;
+    bool withTine = hz * EP_TINE_RATIO < HIGHEST_PARTIAL_HZ;
     Mono out(frames, 0.0);
     for (size_t i = 0; i < frames; ++i) {
         double t = timeOf(i);
@@ -254,7 +241,7 @@ Mono brassNote(double hz, double holdSeconds, double velocity) {
     size_t frames = secondsToSamples(holdSeconds + BRASS_RELEASE) + 1;
     Mono gains = heldEnvelope(Adsr(BRASS_ATTACK, BRASS_DECAY, BRASS_SUSTAIN, BRASS_RELEASE),
                               holdSeconds, frames);
-    int harmonics = std::min(BRASS_HARMONICS, static_cast<int>(HIGHEST_PARTIAL / hz));
+    int harmonics = std::min(BRASS_HARMONICS, static_cast<int>(HIGHEST_PARTIAL_HZ / hz));
     std::vector<double> amplitudes(static_cast<size_t>(harmonics), 0.0);
     Mono out(frames, 0.0);
     double phase = 0.0;

@@ -45,6 +45,9 @@ Mono brushTap(double velocity, Rng& rng);
 // One circular brush stroke on the snare head, silent at both ends.
 Mono brushSweep(double seconds, double velocity, Rng& rng);
 
+// Gain per sample of an envelope held for holdSeconds and then released.
+Mono heldEnvelope(Adsr envelope, double holdSeconds, size_t frames);
+
 // Constant-pitch sum of harmonics with the given amplitudes; the phase is in cycles.
 double harmonicSum(double phaseCycles, const double* amplitudes, int count);
 

@@ -105,32 +105,33 @@ class Performance {
         return TWO_PI * cyclesPerBeat * static_cast<double>(frame) / SAMPLE_RATE / secondsPerBeat;
     }
 
-    // Adds a finished track to the mix and its share to the reverb.
-    void place(const Mono& track, const TrackSettings& settings) {
-        mix.mix(track, 0, settings.gain, settings.pan);
-        addInto(send, track, 0, settings.gain * settings.reverbSend);
-    }
-
+    // Adds a sound (or a whole track, at frame 0) to the mix and its share to the reverb.
     void place(const Mono& sound, size_t frame, const TrackSettings& settings) {
         mix.mix(sound, frame, settings.gain, settings.pan);
         addInto(send, sound, frame, settings.gain * settings.reverbSend);
     }
 
-    void playBass() {
-        Rng rng(BASS.seed);
+    using Voice = std::function<Mono(double hz, double holdSeconds, double velocity, Rng& rng)>;
+
+    // One part of every bar played by one voice into a track of its own.
+    Mono playLine(std::vector<Note> Bar::*part, double legato, double velocity, Rng& rng,
+                  const Voice& voice) const {
         Mono track(totalFrames, 0.0);
         for (size_t bar = 0; bar < tune.bars.size(); ++bar) {
-            for (const Note& note : tune.bars[bar].bass) {
-                int barIndex = static_cast<int>(bar);
+            int barIndex = static_cast<int>(bar);
+            for (const Note& note : tune.bars[bar].*part) {
                 size_t at = humanFrame(slotSeconds(barIndex, note.slot), rng);
-                double hold = lengthSeconds(barIndex, note) * BASS_LEGATO;
-                addInto(track,
-                        uprightBassNote(midiToHz(note.midi), hold,
-                                        humanVelocity(BASS_VELOCITY, rng), rng),
-                        at, 1.0);
+                double hold = lengthSeconds(barIndex, note) * legato;
+                double played = humanVelocity(velocity, rng);
+                addInto(track, voice(midiToHz(note.midi), hold, played, rng), at, 1.0);
             }
         }
-        place(track, BASS);
+        return track;
+    }
+
+    void playBass() {
+        Rng rng(BASS.seed);
+        place(playLine(&Bar::bass, BASS_LEGATO, BASS_VELOCITY, rng, uprightBassNote), 0, BASS);
     }
 
     void playPiano() {
@@ -162,23 +163,12 @@ class Performance {
 
     void playVibes() {
         Rng rng(VIBES.seed);
-        Mono track(totalFrames, 0.0);
-        for (size_t bar = 0; bar < tune.bars.size(); ++bar) {
-            int barIndex = static_cast<int>(bar);
-            for (const Note& note : tune.bars[bar].melody) {
-                size_t at = humanFrame(slotSeconds(barIndex, note.slot), rng);
-                double hold = lengthSeconds(barIndex, note) * VIBES_LEGATO;
-                addInto(track,
-                        vibraphoneNote(midiToHz(note.midi), hold,
-                                       humanVelocity(MELODY_VELOCITY, rng), rng),
-                        at, 1.0);
-            }
-        }
+        Mono track = playLine(&Bar::melody, VIBES_LEGATO, MELODY_VELOCITY, rng, vibraphoneNote);
         for (size_t i = 0; i < totalFrames; ++i) {
             double motor = 0.5 - 0.5 * std::cos(beatPhase(i, VIBES_MOTOR_CYCLES_PER_BEAT));
             track[i] *= 1.0 - VIBES_MOTOR_DEPTH * motor;
         }
-        place(track, VIBES);
+        place(track, 0, VIBES);
     }
 
     void playDrumLine(const std::string& line, int bar, const TrackSettings& settings, Rng& rng,

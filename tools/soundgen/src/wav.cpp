@@ -98,6 +98,9 @@ WavData readWav(const std::string& path) {
         // Streaming encoders may leave the data size unset; take what the file holds.
         size = std::min(size, bytes.size() - body);
         if (id == "fmt ") {
+            if (size < FMT_CHUNK_SIZE) {
+                throw std::runtime_error(path + " has a truncated format chunk");
+            }
             if (getU16(bytes, body) != FORMAT_PCM || getU16(bytes, body + 14) != BITS_PER_SAMPLE) {
                 throw std::runtime_error(path + " is not 16-bit PCM");
             }

@@ -330,6 +330,26 @@ TEST(wavReaderSkipsForeignChunksAndReadsMono) {
     EXPECT(std::fabs(read.audio.left[1] + 0.5) < 1e-3, "negative sample");
 }
 
+TEST(wavReaderRefusesATruncatedFormatChunk) {
+    // The format chunk claims 16 bytes but the file ends 4 bytes into it.
+    std::string bytes = "RIFF";
+    bytes += std::string("\x10\0\0\0", 4);
+    bytes += "WAVEfmt ";
+    bytes += std::string("\x10\0\0\0", 4);
+    bytes += std::string("\x01\0\x02\0", 4);
+    std::string path = tempPath("short.wav");
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::string error;
+    try {
+        readWav(path);
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+    }
+    // Reading the missing fields would look past the end of the file.
+    EXPECT(error.find("truncated format chunk") != std::string::npos,
+           "refused for the right reason, got '" + error + "'");
+}
+
 TEST(reverbTailDecaysAndIsStereo) {
     Mono impulse(secondsToSamples(4.0), 0.0);
     impulse[0] = 1.0;

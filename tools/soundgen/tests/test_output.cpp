@@ -6,9 +6,11 @@
 #include "score.h"
 #include "song.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace sg;
 
@@ -102,16 +104,19 @@ TEST(gameOverSoundFalls) {
         }
         return bestLag ? static_cast<double>(SAMPLE_RATE) / static_cast<double>(bestLag) : 0.0;
     };
-    for (const SoundEffect& effect : soundEffects()) {
-        if (effect.fileName != "boardDied.wav") {
-            continue;
-        }
-        StereoBuffer sound = renderEffect(effect);
-        double start = pitchAt(sound, 0.05, 0.2);
-        double end = pitchAt(sound, 1.4, 1.6);
-        char detail[64];
-        std::snprintf(detail, sizeof detail, " (%.1f Hz then %.1f Hz)", start, end);
-        EXPECT(end > 0.0 && start > end * std::pow(2.0, 5.0 / 12.0),
-               "falls a fourth or more" + std::string(detail));
+    const std::vector<SoundEffect>& effects = soundEffects();
+    auto found = std::find_if(effects.begin(), effects.end(), [](const SoundEffect& effect) {
+        return effect.fileName == "boardDied.wav";
+    });
+    EXPECT(found != effects.end(), "boardDied.wav is among the effects");
+    if (found == effects.end()) {
+        return;
     }
+    StereoBuffer sound = renderEffect(*found);
+    double start = pitchAt(sound, 0.05, 0.2);
+    double end = pitchAt(sound, 1.4, 1.6);
+    char detail[64];
+    std::snprintf(detail, sizeof detail, " (%.1f Hz then %.1f Hz)", start, end);
+    EXPECT(end > 0.0 && start > end * std::pow(2.0, 5.0 / 12.0),
+           "falls a fourth or more" + std::string(detail));
 }
