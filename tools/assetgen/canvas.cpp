@@ -142,12 +142,6 @@ Shape strokeShape(Shape shape, float width) {
     };
 }
 
-Shape unionShape(Shape a, Shape b) {
-    return [a = std::move(a), b = std::move(b)](float x, float y) {
-        return std::min(a(x, y), b(x, y));
-    };
-}
-
 Shape subtractShape(Shape a, Shape b) {
     return [a = std::move(a), b = std::move(b)](float x, float y) {
         return std::max(a(x, y), -b(x, y));
@@ -232,15 +226,6 @@ Mask Mask::blurred(int radius) const {
     return out;
 }
 
-Mask Mask::padded(int border) const {
-    Mask out(width_ + 2 * border, height_ + 2 * border);
-    for (int y = 0; y < height_; ++y) {
-        for (int x = 0; x < width_; ++x)
-            out.set(x + border, y + border, at(x, y));
-    }
-    return out;
-}
-
 Canvas::Canvas(int width, int height, const Rgba& background)
     : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, background) {}
 
@@ -280,6 +265,13 @@ void Canvas::fillShapeWithin(const Shape& shape, const Paint& paint, const Pixel
             if (coverage > 0.0f)
                 blendPixel(x, y, paint(px, py), coverage * opacity);
         }
+    }
+}
+
+void Canvas::drawCanvas(const Canvas& source, int left, int top) {
+    for (int y = 0; y < source.height(); ++y) {
+        for (int x = 0; x < source.width(); ++x)
+            blendPixel(left + x, top + y, source.pixel(x, y), 1.0f);
     }
 }
 

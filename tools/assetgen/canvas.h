@@ -45,7 +45,6 @@ Shape roundedRectShape(float x0, float y0, float x1, float y1, float radius);
 Shape capsuleShape(float x0, float y0, float x1, float y1, float halfWidth);
 // A band of the given width centred on the boundary of another shape.
 Shape strokeShape(Shape shape, float width);
-Shape unionShape(Shape a, Shape b);
 Shape subtractShape(Shape a, Shape b);
 
 // Single-channel coverage image, used for text and for glow/outline effects.
@@ -64,8 +63,6 @@ class Mask {
     Mask dilated(float radius) const;
     // Approximately Gaussian blur from three box passes.
     Mask blurred(int radius) const;
-    // Same content inside a border of extra empty pixels.
-    Mask padded(int border) const;
 
   private:
     int width_ = 0;
@@ -97,6 +94,8 @@ class Canvas {
     // The same, for shapes known to lie inside the bounds.
     void fillShapeWithin(const Shape& shape, const Paint& paint, const PixelBounds& bounds,
                          float opacity = 1.0f);
+    // Composites another canvas over this one with its top-left corner at (left, top).
+    void drawCanvas(const Canvas& source, int left, int top);
     // Draws a mask with its top-left corner at (left, top); the paint sees canvas positions.
     void drawMask(const Mask& mask, int left, int top, const Paint& paint, float opacity = 1.0f);
     // Removes alpha where the shape covers, keeping colour so filtered edges stay dark.

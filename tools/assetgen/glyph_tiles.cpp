@@ -117,12 +117,8 @@ Canvas paintGlyphPreview(const Fonts& fonts) {
     for (const char* p = GLYPH_TAGS; *p != '\0'; ++p)
         tiles.push_back(paintGlyphTile(fonts, *p));
     for (size_t i = 0; i < tiles.size(); ++i) {
-        const int ox = static_cast<int>(i % COLUMNS) * GLYPH_TILE_SIZE;
-        const int oy = static_cast<int>(i / COLUMNS) * GLYPH_TILE_SIZE;
-        for (int y = 0; y < GLYPH_TILE_SIZE; ++y) {
-            for (int x = 0; x < GLYPH_TILE_SIZE; ++x)
-                sheet.blendPixel(ox + x, oy + y, tiles[i].pixel(x, y), 1.0f);
-        }
+        sheet.drawCanvas(tiles[i], static_cast<int>(i % COLUMNS) * GLYPH_TILE_SIZE,
+                         static_cast<int>(i / COLUMNS) * GLYPH_TILE_SIZE);
     }
     // Sample lines at the three on-screen sizes: 14x14, 16x20 and 30x30.
     struct Sample {
@@ -142,12 +138,9 @@ Canvas paintGlyphPreview(const Fonts& fonts) {
             const char* found =
                 std::char_traits<char>::find(GLYPH_TAGS, sizeof(GLYPH_TAGS) - 1, *p);
             if (found != nullptr) {
-                const Canvas small =
-                    tiles[static_cast<size_t>(found - GLYPH_TAGS)].downscaled(s.width, s.height);
-                for (int gy = 0; gy < s.height; ++gy) {
-                    for (int gx = 0; gx < s.width; ++gx)
-                        sheet.blendPixel(x + gx, y + gy, small.pixel(gx, gy), 1.0f);
-                }
+                sheet.drawCanvas(
+                    tiles[static_cast<size_t>(found - GLYPH_TAGS)].downscaled(s.width, s.height), x,
+                    y);
             }
             x += s.advance;
         }

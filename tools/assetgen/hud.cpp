@@ -373,14 +373,6 @@ void paintMockCube(Canvas& screen, float x, float y, float z, const Rgba& colour
                               {1.0f, withAlpha(scaleRgb(colour, 0.35f), alpha)}}));
 }
 
-void blitScaled(Canvas& screen, const Canvas& tile, int left, int top, int width, int height) {
-    const Canvas small = tile.downscaled(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            screen.blendPixel(left + x, top + y, small.pixel(x, y), 1.0f);
-    }
-}
-
 } // namespace
 
 Canvas paintHudMockup(const Fonts& fonts, const Canvas& hud) {
@@ -408,15 +400,12 @@ Canvas paintHudMockup(const Fonts& fonts, const Canvas& hud) {
                               0.9f);
         }
     }
-    for (int y = 0; y < HUD_HEIGHT; ++y) {
-        for (int x = 0; x < HUD_WIDTH; ++x)
-            screen.blendPixel(x, y, hud.pixel(x, y), 1.0f);
-    }
+    screen.drawCanvas(hud, 0, 0);
     // The score as the game prints it: 16 x 20 glyphs, 11 units apart, from (50, 118).
     const std::string score = "1234560";
     for (size_t i = 0; i < score.size(); ++i) {
-        blitScaled(screen, paintGlyphTile(fonts, score[i]), 50 + 11 * static_cast<int>(i), 118, 16,
-                   20);
+        screen.drawCanvas(paintGlyphTile(fonts, score[i]).downscaled(16, 20),
+                          50 + 11 * static_cast<int>(i), 118);
     }
     // An I brick in the preview, where the game draws it.
     for (float dx : {2.4f, 2.6f, 2.8f, 3.0f})

@@ -1,6 +1,5 @@
 #include "image_writers.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "assets.h"
 
@@ -124,16 +125,15 @@ Canvas paintChromeMap() {
     constexpr float HORIZON_GLOW_WIDTH = 0.05f;
     constexpr float FLOOR_TILE = 0.5f;
     constexpr float FLOOR_LINE = 0.04f;
+    const std::vector<GradientStop> sky = {{0.0f, horizonSky}, {0.5f, skyMid}, {1.0f, zenith}};
+    const std::vector<GradientStop> ground = {
+        {0.0f, horizonGround}, {0.5f, groundMid}, {1.0f, nadir}};
     const Environment environment = [=](float rx, float ry, float rz) {
         Rgba c;
         if (ry >= 0.0f) {
-            const float height = std::sqrt(ry);
-            c = height < 0.5f ? mixColor(horizonSky, skyMid, height / 0.5f)
-                              : mixColor(skyMid, zenith, (height - 0.5f) / 0.5f);
+            c = sampleStops(sky, std::sqrt(ry));
         } else {
-            const float depth = std::sqrt(-ry);
-            c = depth < 0.5f ? mixColor(horizonGround, groundMid, depth / 0.5f)
-                             : mixColor(groundMid, nadir, (depth - 0.5f) / 0.5f);
+            c = sampleStops(ground, std::sqrt(-ry));
             // Faint floor grid, fading towards the horizon.
             const float fx = rx / -ry;
             const float fz = rz / -ry;

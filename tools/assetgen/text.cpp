@@ -175,8 +175,4 @@ int TextMask::topForCapCentre(float cy) const {
     return static_cast<int>(std::lround(cy - (baselineRow - capHeight * 0.5f)));
 }
 
-int TextMask::topForBaseline(float baselineY) const {
-    return static_cast<int>(std::lround(baselineY - baselineRow));
-}
-
 } // namespace assetgen

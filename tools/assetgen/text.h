@@ -24,7 +24,6 @@ struct TextMask {
     // Top-left corner that centres the ink horizontally on cx and the capitals vertically on cy.
     int leftForCentre(float cx) const;
     int topForCapCentre(float cy) const;
-    int topForBaseline(float baselineY) const;
 };
 
 // How a text is dressed: fill, hard outline, soft drop shadow and outer glow.

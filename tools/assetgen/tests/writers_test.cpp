@@ -351,6 +351,17 @@ void testCompositing() {
           "pixels outside the erased shape keep alpha");
     check(near(erase.pixel(1, 1).g, 0.3f), "erased pixels keep their colour");
 
+    // A canvas drawn onto another lands at its offset and is clipped at the edges.
+    Canvas source(2, 2, Rgba{0, 1, 0, 1});
+    source.setPixel(0, 0, Rgba{1, 0, 0, 1});
+    Canvas target(2, 2, Rgba{0, 0, 1, 1});
+    target.drawCanvas(source, 1, 1);
+    check(near(target.pixel(1, 1).r, 1) && near(target.pixel(1, 1).b, 0),
+          "the source's top-left pixel lands at the offset");
+    check(near(target.pixel(0, 0).b, 1) && near(target.pixel(1, 0).b, 1) &&
+              near(target.pixel(0, 1).b, 1),
+          "pixels above and left of the offset are untouched");
+
     // A transparent pixel contributes nothing to the colour of a downscaled pixel.
     Canvas pair(2, 1);
     pair.setPixel(0, 0, Rgba{1, 1, 1, 1});
