@@ -4,7 +4,10 @@
 #include <vector>
 
 struct Image {
-    int bytesPerPixel = 0; // 3 (R, G, B) or 4 (R, G, B, A)
+    static constexpr int RGB_BYTES = 3;  // R, G, B
+    static constexpr int RGBA_BYTES = 4; // R, G, B, A
+
+    int bytesPerPixel = 0; // RGB_BYTES or RGBA_BYTES
     int width = 0;
     int height = 0;
     // width * height * bytesPerPixel bytes, rows packed with no padding, in the

@@ -10,7 +10,6 @@ namespace {
 
 constexpr const char* OPEN_FAILURE_MESSAGE = "Unable to load JPG File!";
 
-constexpr int RGB_BYTES = 3;
 constexpr unsigned CHANNEL_MAX = 255;
 
 constexpr int CMYK_CYAN = 0;
@@ -35,6 +34,11 @@ void convertCmykToRgb(const std::vector<unsigned char>& cmyk, bool inverted, int
         *out++ = inkToLight(cmyk[i + CMYK_MAGENTA], black, inverted);
         *out++ = inkToLight(cmyk[i + CMYK_YELLOW], black, inverted);
     }
+}
+
+void printFailure() {
+    std::printf("%s\n", OPEN_FAILURE_MESSAGE);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -62,10 +66,10 @@ bool decodeJpeg(jpeg_decompress_struct& decompressor, Image& image) {
     const std::size_t width = decompressor.output_width;
     const std::size_t height = decompressor.output_height;
     const std::size_t rowLength = width * static_cast<std::size_t>(components);
-    image.bytesPerPixel = RGB_BYTES;
+    image.bytesPerPixel = Image::RGB_BYTES;
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
-    image.pixels.assign(width * height * RGB_BYTES, 0);
+    image.pixels.assign(width * height * Image::RGB_BYTES, 0);
 
     std::vector<unsigned char> cmyk;
     if (fromCmyk) {
@@ -92,8 +96,7 @@ bool decodeJpeg(jpeg_decompress_struct& decompressor, Image& image) {
 std::unique_ptr<Image> loadJpeg(const char* fileName) {
     std::FILE* file = std::fopen(fileName, "rb");
     if (file == nullptr) {
-        std::printf("%s\n", OPEN_FAILURE_MESSAGE);
-        std::fflush(stdout);
+        printFailure();
         return nullptr;
     }
     // libjpeg's own error manager: a fatal decoding error ends the process with status 1.
@@ -109,8 +112,7 @@ std::unique_ptr<Image> loadJpeg(const char* fileName) {
     jpeg_destroy_decompress(&decompressor);
     std::fclose(file);
     if (!decoded) {
-        std::printf("%s\n", OPEN_FAILURE_MESSAGE);
-        std::fflush(stdout);
+        printFailure();
         return nullptr;
     }
     return image;

@@ -14,16 +14,24 @@ constexpr GLsizei LIST_COUNT = 256; // one list name per 8-bit character code
 constexpr int NUMBER_BUFFER_BYTES = 16;
 constexpr int NUMBER_ADVANCE_SHRINK = 3; // digits sit closer: advance width - width / 3
 
-void beginOverlayText() {
-    glEnable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-    glDepthMask(GL_FALSE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-}
-
 char lowerCase(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// One glyph list per character from (x, y) of the overlay, `advance` apart,
+// translucent and unlit; leaves depth writes off and both faces drawn.
+void drawGlyphRow(unsigned int listBase, const char* text, int x, int y, GLfloat advance) {
+    pushOrthoProjection(0, 0, OVERLAY_WIDTH, OVERLAY_HEIGHT);
+    glTranslatef(static_cast<GLfloat>(x), static_cast<GLfloat>(y), 0.0f);
+    beginTranslucentOverlay();
+    glDisable(GL_LIGHTING);
+    for (const char* c = text; *c != '\0'; ++c) {
+        glCallList(listBase + static_cast<unsigned char>(*c));
+        glTranslatef(advance, 0.0f, 0.0f);
+    }
+    glEnable(GL_LIGHTING);
+    popOrthoProjection();
+    glDisable(GL_BLEND);
 }
 
 } // namespace
@@ -54,35 +62,17 @@ void TileFont::buildLists() {
 }
 
 void TileFont::drawString(char* text, int x, int y) {
-    pushOrthoProjection(0, 0, OVERLAY_WIDTH, OVERLAY_HEIGHT);
-    glTranslatef(static_cast<GLfloat>(x), static_cast<GLfloat>(y), 0.0f);
-    beginOverlayText();
-    glDisable(GL_LIGHTING);
     for (char* c = text; *c != '\0'; ++c) {
         *c = lowerCase(*c);
-        glCallList(listBase + static_cast<unsigned char>(*c));
-        glTranslatef(static_cast<GLfloat>(tileWidth), 0.0f, 0.0f);
     }
-    glEnable(GL_LIGHTING);
-    popOrthoProjection();
-    glDisable(GL_BLEND);
+    drawGlyphRow(listBase, text, x, y, static_cast<GLfloat>(tileWidth));
 }
 
 void TileFont::drawNumber(int value, int x, int y) {
     char digits[NUMBER_BUFFER_BYTES];
     std::snprintf(digits, sizeof digits, "%d", value);
-    pushOrthoProjection(0, 0, OVERLAY_WIDTH, OVERLAY_HEIGHT);
-    beginOverlayText();
-    glTranslatef(static_cast<GLfloat>(x), static_cast<GLfloat>(y), 0.0f);
-    glDisable(GL_LIGHTING);
     const auto advance = static_cast<GLfloat>(tileWidth - tileWidth / NUMBER_ADVANCE_SHRINK);
-    for (const char* c = digits; *c != '\0'; ++c) {
-        glCallList(listBase + static_cast<unsigned char>(*c));
-        glTranslatef(advance, 0.0f, 0.0f);
-    }
-    popOrthoProjection();
-    glEnable(GL_LIGHTING);
-    glDisable(GL_BLEND);
+    drawGlyphRow(listBase, digits, x, y, advance);
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
 }

@@ -20,8 +20,6 @@ constexpr int BITS_PER_BYTE = 8;
 constexpr int DEPTH_16 = 16;
 constexpr int DEPTH_24 = 24;
 constexpr int DEPTH_32 = 32;
-constexpr int RGB_BYTES = 3;
-constexpr int RGBA_BYTES = 4;
 
 constexpr unsigned RUN_PACKET_FLAG = 0x80;
 constexpr unsigned PACKET_COUNT_MASK = 0x7F;
@@ -86,7 +84,7 @@ void storeSwapped(const unsigned char* filePixel, int bytesPerPixel, unsigned ch
     out[0] = filePixel[FILE_RED];
     out[1] = filePixel[FILE_GREEN];
     out[2] = filePixel[FILE_BLUE];
-    if (bytesPerPixel == RGBA_BYTES) {
+    if (bytesPerPixel == Image::RGBA_BYTES) {
         out[3] = filePixel[FILE_ALPHA];
     }
 }
@@ -168,10 +166,10 @@ std::unique_ptr<Image> decodeWords(ByteCursor& cursor, int width, int height) {
     if (!cursor.has(pixelCount * WORD_BYTES)) {
         return nullptr;
     }
-    auto image = makeImage(RGB_BYTES, width, height);
+    auto image = makeImage(Image::RGB_BYTES, width, height);
     const unsigned char* word = cursor.take(pixelCount * WORD_BYTES);
     unsigned char* out = image->pixels.data();
-    for (std::size_t i = 0; i < pixelCount; ++i, word += WORD_BYTES, out += RGB_BYTES) {
+    for (std::size_t i = 0; i < pixelCount; ++i, word += WORD_BYTES, out += Image::RGB_BYTES) {
         const unsigned w = readLittleEndian16(word);
         out[0] = static_cast<unsigned char>(((w >> WORD_RED_SHIFT) & WORD_CHANNEL_MASK)
                                             << CHANNEL_WIDEN_SHIFT);

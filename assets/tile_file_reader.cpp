@@ -1,5 +1,6 @@
 #include "assets/tile_file_reader.h"
 
+#include "assets/image.h"
 #include "render/texture.h"
 
 #include <algorithm>
@@ -13,15 +14,13 @@ constexpr std::streamoff LEADING_RESERVED_BYTES = 15;
 constexpr std::streamoff TRAILING_RESERVED_BYTES = 13;
 constexpr int INT_BYTES = 4;
 constexpr int BITS_PER_BYTE = 8;
-constexpr int RGB_BYTES = 3;
-constexpr int RGBA_BYTES = 4;
 
 int bytesForPixelFormat(int pixelFormat) {
     if (pixelFormat == PIXEL_FORMAT_RGBA) {
-        return RGBA_BYTES;
+        return Image::RGBA_BYTES;
     }
     if (pixelFormat == PIXEL_FORMAT_RGB) {
-        return RGB_BYTES;
+        return Image::RGB_BYTES;
     }
     return 0; // nothing is uploaded for other formats
 }

@@ -167,11 +167,7 @@ void GameScene::drawOverlay(const HudInfo* info) {
     glLoadIdentity();
     // Left in force on return: drawHud pops it once the score is drawn.
     pushOrthoProjection(0, 0, OVERLAY_WIDTH, OVERLAY_HEIGHT);
-    glEnable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-    glDepthMask(GL_FALSE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    beginTranslucentOverlay();
     glDisable(GL_LIGHTING);
 
     bindHudTexture();
@@ -223,7 +219,6 @@ void GameScene::drawHud(const HudInfo* info) {
         glTranslatef(shape.base.x, shape.base.y, shape.base.z);
         glColor3f(1.0f, 1.0f, 1.0f);
         blockTexture.bind();
-        glEnable(GL_BLEND);
         setFrontDiffuse(PREVIEW_ALPHA);
         beginTranslucentSphereMap();
         for (const auto& cell : shape.cells) {

@@ -20,10 +20,8 @@ constexpr const char* NO_FORMAT_MESSAGE =
 constexpr const char* BLOCK_TEXTURE_FILE = "redBlock.jpg";
 constexpr const char* CHROME_TEXTURE_FILE = "chrome.jpg";
 
-constexpr int RGB_COMPONENTS = 3;
-constexpr int RGBA_COMPONENTS = 4;
 // Pixels from memory (the font's tiles) always get an alpha channel.
-constexpr int PIXEL_TEXTURE_COMPONENTS = RGBA_COMPONENTS;
+constexpr int PIXEL_TEXTURE_COMPONENTS = Image::RGBA_BYTES;
 constexpr GLint PACKED_ROWS_ALIGNMENT = 1;
 
 void uploadMipmaps(int components, int width, int height, GLenum pixelFormat,
@@ -67,8 +65,6 @@ void Texture::load(const char* fileName) {
         return;
     }
     std::unique_ptr<Image> image;
-    int components = RGB_COMPONENTS;
-    GLenum pixelFormat = GL_RGB;
     switch (format) {
     case IMAGE_FORMAT_NONE:
         std::fputs(NO_FORMAT_MESSAGE, stdout);
@@ -78,10 +74,6 @@ void Texture::load(const char* fileName) {
         break;
     case IMAGE_FORMAT_TGA:
         image = loadTga(fileName);
-        if (image != nullptr) {
-            components = image->bytesPerPixel;
-            pixelFormat = image->bytesPerPixel == RGBA_COMPONENTS ? GL_RGBA : GL_RGB;
-        }
         break;
     default:
         return;
@@ -89,8 +81,11 @@ void Texture::load(const char* fileName) {
     if (image == nullptr) {
         std::exit(EXIT_SUCCESS); // the reader has said why, if it could
     }
+    // A TGA keeps its alpha channel; a JPEG always comes as RGB.
+    const GLenum pixelFormat = image->bytesPerPixel == Image::RGBA_BYTES ? GL_RGBA : GL_RGB;
     replaceName();
-    uploadMipmaps(components, image->width, image->height, pixelFormat, image->pixels.data());
+    uploadMipmaps(image->bytesPerPixel, image->width, image->height, pixelFormat,
+                  image->pixels.data());
     setTrilinearFilters();
 }
 

@@ -88,14 +88,15 @@ TEST_F(GameDrawingTest, EveryNonEmptyCodeIsDrawnAlike) {
 TEST_F(GameDrawingTest, OverlayPictureIsUprightOpaqueAroundAndClearOverTheBoard) {
     const std::unique_ptr<Image> hud = loadTga("hud.tga");
     ASSERT_NE(hud, nullptr);
-    ASSERT_EQ(hud->bytesPerPixel, 4);
+    ASSERT_EQ(hud->bytesPerPixel, Image::RGBA_BYTES);
     ASSERT_EQ(hud->width, GL_TEST_WINDOW_WIDTH);
     ASSERT_EQ(hud->height, GL_TEST_WINDOW_HEIGHT);
     const Screenshot shot = drawAndRead(walls, NO_PREVIEW);
     // Rows are stored bottom first: screen row y is picture row height-1-y when
     // the picture shows upright.
     auto hudPixel = [&](int x, int pictureRow) {
-        const std::size_t at = static_cast<std::size_t>((pictureRow * hud->width + x) * 4);
+        const std::size_t at =
+            static_cast<std::size_t>((pictureRow * hud->width + x) * Image::RGBA_BYTES);
         return std::array<int, 4>{hud->pixels[at], hud->pixels[at + 1], hud->pixels[at + 2],
                                   hud->pixels[at + 3]};
     };

@@ -17,7 +17,6 @@ using Bytes = std::vector<unsigned char>;
 
 constexpr int TOLERANCE = 12; // JPEG is lossy, even at full quality
 constexpr int SIDE = 16;
-constexpr int RGB_BYTES = 3;
 
 class TempDirectory {
   public:
@@ -46,9 +45,9 @@ Bytes halves(int width, int height, const Bytes& top, const Bytes& bottom) {
 
 void expectRowColour(const Image& image, int row, const Bytes& rgb) {
     for (int x = 0; x < image.width; ++x) {
-        for (int channel = 0; channel < RGB_BYTES; ++channel) {
+        for (int channel = 0; channel < Image::RGB_BYTES; ++channel) {
             const int value = image.pixels[static_cast<std::size_t>(
-                (row * image.width + x) * RGB_BYTES + channel)];
+                (row * image.width + x) * Image::RGB_BYTES + channel)];
             EXPECT_NEAR(value, rgb[static_cast<std::size_t>(channel)], TOLERANCE)
                 << "row " << row << " column " << x << " channel " << channel;
         }
@@ -91,10 +90,10 @@ TEST(JpegReader, GivesRgbRowsTopRowFirst) {
             writeJpeg(path, SIDE, SIDE, c.layout, halves(SIDE, SIDE, c.topSample, c.bottomSample)));
         const std::unique_ptr<Image> image = loadJpeg(path.c_str());
         ASSERT_NE(image, nullptr);
-        EXPECT_EQ(image->bytesPerPixel, RGB_BYTES);
+        EXPECT_EQ(image->bytesPerPixel, Image::RGB_BYTES);
         EXPECT_EQ(image->width, SIDE);
         EXPECT_EQ(image->height, SIDE);
-        ASSERT_EQ(image->pixels.size(), static_cast<std::size_t>(SIDE * SIDE * RGB_BYTES));
+        ASSERT_EQ(image->pixels.size(), static_cast<std::size_t>(SIDE * SIDE * Image::RGB_BYTES));
         expectRowColour(*image, 0, c.topRgb);
         expectRowColour(*image, SIDE - 1, c.bottomRgb);
     }
@@ -111,7 +110,8 @@ TEST(JpegReader, KeepsWidthsThatAreNotMultiplesOfFour) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->width, ODD_WIDTH);
     EXPECT_EQ(image->height, ODD_HEIGHT);
-    EXPECT_EQ(image->pixels.size(), static_cast<std::size_t>(ODD_WIDTH * ODD_HEIGHT * RGB_BYTES));
+    EXPECT_EQ(image->pixels.size(),
+              static_cast<std::size_t>(ODD_WIDTH * ODD_HEIGHT * Image::RGB_BYTES));
     expectRowColour(*image, ODD_HEIGHT - 1, {90, 90, 90});
 }
 
