@@ -55,7 +55,6 @@ class GameProcess {
     // From the first line of an AddressSanitizer, LeakSanitizer or
     // UndefinedBehaviorSanitizer report in standard error to its end; "" if none.
     std::string sanitizerReport() const;
-    pid_t processId() const { return pid; }
 
   private:
     pid_t pid = -1;

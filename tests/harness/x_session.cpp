@@ -15,6 +15,10 @@ Display* asDisplay(void* handle) {
     return static_cast<Display*>(handle);
 }
 
+KeyCode keyCodeOf(Display* display, const std::string& keyName) {
+    return XKeysymToKeycode(display, XStringToKeysym(keyName.c_str()));
+}
+
 std::optional<WindowInfo> searchTree(Display* display, Window window, const std::string& title) {
     char* name = nullptr;
     if (XFetchName(display, window, &name) != 0 && name != nullptr) {
@@ -117,7 +121,7 @@ std::optional<WindowInfo> XSession::findWindow(const std::string& title) {
 
 void XSession::press(const std::string& keyName) {
     Display* display = asDisplay(handle);
-    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keyName.c_str()));
+    const KeyCode code = keyCodeOf(display, keyName);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XSync(display, False);
     held.push_back(keyName);
@@ -125,7 +129,7 @@ void XSession::press(const std::string& keyName) {
 
 void XSession::release(const std::string& keyName) {
     Display* display = asDisplay(handle);
-    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keyName.c_str()));
+    const KeyCode code = keyCodeOf(display, keyName);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     XSync(display, False);
     held.erase(std::remove(held.begin(), held.end(), keyName), held.end());
@@ -135,7 +139,7 @@ void XSession::tap(const std::string& keyName, int holdMs) {
     // The server times the hold: the release is queued with its delay, so a
     // test descheduled on a busy machine cannot stretch the press.
     Display* display = asDisplay(handle);
-    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keyName.c_str()));
+    const KeyCode code = keyCodeOf(display, keyName);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, static_cast<unsigned long>(holdMs));
     XSync(display, False);
@@ -153,7 +157,7 @@ bool XSession::isHeld(const std::string& keyName) {
     Display* display = asDisplay(handle);
     char keys[32];
     XQueryKeymap(display, keys);
-    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(keyName.c_str()));
+    const KeyCode code = keyCodeOf(display, keyName);
     return code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
 }
 

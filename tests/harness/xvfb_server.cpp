@@ -17,7 +17,7 @@ constexpr int START_TIMEOUT_MS = 30000;
 
 } // namespace
 
-XvfbServer::XvfbServer(int width, int height) : screenWidth(width), screenHeight(height) {
+XvfbServer::XvfbServer(int width, int height) {
     int fds[2];
     if (pipe(fds) != 0) {
         return;

@@ -14,12 +14,8 @@ class XvfbServer {
 
     bool running() const { return pid > 0 && !displayName.empty(); }
     const std::string& display() const { return displayName; } // ":N"
-    int width() const { return screenWidth; }
-    int height() const { return screenHeight; }
 
   private:
     pid_t pid = -1;
     std::string displayName;
-    int screenWidth;
-    int screenHeight;
 };

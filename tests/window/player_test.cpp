@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -21,23 +19,19 @@ constexpr double PITCH = 0.2;
 constexpr double FIELD_OF_VIEW_DEGREES = 65.0;
 constexpr double PI = 3.14159265358979323846;
 
-// The overlay's 640 x 480 units are stretched over the screen.
-constexpr double OVERLAY_SCALE_X = SCREEN_WIDTH / 640.0;
-constexpr double OVERLAY_SCALE_Y = SCREEN_HEIGHT / 480.0;
-
-// Where a cell's cube is centred on screen, by the game's projection.
-std::pair<int, int> cellOnScreen(int row, int column) {
+// Where a cell's cube is centred on the screen, by the game's projection.
+std::pair<int, int> cellOnScreen(const Screenshot& shot, int row, int column) {
     const double focal = 1.0 / std::tan(FIELD_OF_VIEW_DEGREES / 2.0 * PI / 180.0);
     const double x = BOARD_X + column * PITCH;
     const double y = BOARD_Y - row * PITCH;
     const double ndcX = focal * x / -BOARD_Z;
     const double ndcY = focal * y / -BOARD_Z;
-    return {static_cast<int>(std::lround((ndcX + 1.0) / 2.0 * SCREEN_WIDTH)),
-            static_cast<int>(std::lround((1.0 - ndcY) / 2.0 * SCREEN_HEIGHT))};
+    return {static_cast<int>(std::lround((ndcX + 1.0) / 2.0 * shot.width())),
+            static_cast<int>(std::lround((1.0 - ndcY) / 2.0 * shot.height()))};
 }
 
 bool cubeAt(const Screenshot& shot, int row, int column) {
-    const auto [x, y] = cellOnScreen(row, column);
+    const auto [x, y] = cellOnScreen(shot, row, column);
     const Rgb c = shot.average(x, y, 3);
     return c.r + c.g + c.b > 90;
 }
@@ -122,9 +116,10 @@ int leftmostColumn(const Cells& cells) {
 // Lit pixels in a rectangle given in overlay units; the text is white, or the
 // cursor's colour, on black.
 int overlayInk(const Screenshot& shot, int x0, int y0, int x1, int y1) {
-    return shot.litPixels(
-        static_cast<int>(x0 * OVERLAY_SCALE_X), static_cast<int>(y0 * OVERLAY_SCALE_Y),
-        static_cast<int>(x1 * OVERLAY_SCALE_X), static_cast<int>(y1 * OVERLAY_SCALE_Y), 90);
+    const double scaleX = static_cast<double>(shot.width()) / OVERLAY_WIDTH;
+    const double scaleY = static_cast<double>(shot.height()) / OVERLAY_HEIGHT;
+    return shot.litPixels(static_cast<int>(x0 * scaleX), static_cast<int>(y0 * scaleY),
+                          static_cast<int>(x1 * scaleX), static_cast<int>(y1 * scaleY), 90);
 }
 
 bool nameEntryShown(const Screenshot& shot) {
@@ -133,21 +128,26 @@ bool nameEntryShown(const Screenshot& shot) {
 
 // The menu picture is a bright purple scene across the whole screen.
 bool menuShown(const Screenshot& shot) {
-    const Rgb middle = shot.average(SCREEN_WIDTH / 2, SCREEN_HEIGHT * 9 / 10, 20);
-    const Rgb side = shot.average(SCREEN_WIDTH / 20, SCREEN_HEIGHT / 2, 10);
+    const Rgb middle = shot.average(shot.width() / 2, shot.height() * 9 / 10, 20);
+    const Rgb side = shot.average(shot.width() / 20, shot.height() / 2, 10);
     return middle.b > 60 && middle.b > middle.g && side.b > 40;
 }
 
 // The chrome tori spin beside the highlighted entry: where they are, the dark
-// purple picture turns grey, which shows most in the green channel. Screen rows
-// of the four entries' centres and the left torus's column.
+// purple picture turns grey, which shows most in the green channel. Rows of the
+// four entries' centres, the left torus's column and its half-size, on the
+// players' screen; the picture is stretched over others.
 constexpr int ENTRY_ROWS[] = {262, 384, 502, 621};
 constexpr int TORUS_COLUMN = 145;
+constexpr int TORUS_RADIUS = 30;
 
 int highlightedEntry(const Screenshot& shot) {
+    const int column = TORUS_COLUMN * shot.width() / SCREEN_WIDTH;
+    const int radius = TORUS_RADIUS * shot.height() / SCREEN_HEIGHT;
     int found = NO_ENTRY;
     for (int entry = 0; entry < 4; ++entry) {
-        const Rgb torus = shot.average(TORUS_COLUMN, ENTRY_ROWS[entry], 30);
+        const int row = ENTRY_ROWS[entry] * shot.height() / SCREEN_HEIGHT;
+        const Rgb torus = shot.average(column, row, radius);
         if (torus.g > 40) {
             if (found != NO_ENTRY) {
                 return NO_ENTRY; // two at once: not the menu as we know it
@@ -160,37 +160,41 @@ int highlightedEntry(const Screenshot& shot) {
 
 // The text screens are white text on black: most of the screen is black.
 bool textScreenShown(const Screenshot& shot) {
-    return shot.litPixels(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, 30) < SCREEN_WIDTH * SCREEN_HEIGHT / 5;
+    return shot.litPixels(0, 0, shot.width(), shot.height(), 30) < shot.width() * shot.height() / 5;
 }
 
-void putScore(std::string& table, int index, std::int32_t score, const char* name) {
-    const std::size_t at = static_cast<std::size_t>(index) * 20;
-    for (int b = 0; b < 4; ++b) {
-        table[at + b] = static_cast<char>((static_cast<std::uint32_t>(score) >> (8 * b)) & 0xFF);
+std::string entryBytes(std::int32_t score, const std::string& name) {
+    const auto value = static_cast<std::uint32_t>(score);
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8) {
+        bytes += static_cast<char>((value >> shift) & 0xFF);
     }
-    std::memset(&table[at + 4], 0, 16);
-    std::memcpy(&table[at + 4], name, std::min<std::size_t>(16, std::strlen(name)));
+    std::string field = name;
+    field.resize(NAME_BYTES, '\0');
+    return bytes + field;
 }
 
 std::string defaultTable() {
-    std::string table(200, '\0');
-    const std::pair<int, const char*> entries[] = {
-        {500, "Code By quorlip"},  {500, "gfx by brumox  "}, {500, "snds by fleevo"},
-        {500, "plundak, quorlip"}, {400, "this game beats"}, {400, "your saturday  "},
-        {400, "moviestar by a "},  {400, "   longshoot   "}, {400, "aaaaaaaaaaaaaaa"},
-        {100, "yeah           "}};
-    for (int i = 0; i < 10; ++i) {
-        putScore(table, i, entries[i].first, entries[i].second);
+    return entryBytes(500, "Code By quorlip") + entryBytes(500, "gfx by brumox  ") +
+           entryBytes(500, "snds by fleevo") + entryBytes(500, "plundak, quorlip") +
+           entryBytes(400, "this game beats") + entryBytes(400, "your saturday  ") +
+           entryBytes(400, "moviestar by a ") + entryBytes(400, "   longshoot   ") +
+           entryBytes(400, "aaaaaaaaaaaaaaa") + entryBytes(100, "yeah           ");
+}
+
+std::string tableAllBelowZero() {
+    std::string table;
+    for (int i = 0; i < TABLE_BYTES / ENTRY_BYTES; ++i) {
+        table += entryBytes(-1 - i, "");
     }
     return table;
 }
 
-std::string tableAllBelowZero() {
-    std::string table(200, '\0');
-    for (int i = 0; i < 10; ++i) {
-        putScore(table, i, -1 - i, "");
+void expectCleanStandardError(const GameProcess& game) {
+    const std::string errors = game.standardError();
+    for (const char* report : {"runtime error", "Sanitizer"}) {
+        EXPECT_EQ(errors.find(report), std::string::npos) << errors;
     }
-    return table;
 }
 
 void PlayerTest::SetUp() {
@@ -254,12 +258,12 @@ void PlayerTest::chooseMenuEntry(int entry, const ScreenCheck& leadsTo) {
     })) << "the menu shows its highlight";
     for (int step = 0; step < 4 && from != entry; ++step, from = (from + 1) % 4) {
         // Shorter than the menu's key guard: one step per tap.
-        ASSERT_TRUE(tapUntil("Down", 100, [&](const Screenshot& shot) {
+        ASSERT_TRUE(tapUntil("Down", TAP_MS, [&](const Screenshot& shot) {
             return highlightedEntry(shot) == (from + 1) % 4;
         }));
     }
     ASSERT_EQ(highlightedEntry(x->grabScreen()), entry);
-    ASSERT_TRUE(tapUntil("Return", 100, leadsTo));
+    ASSERT_TRUE(tapUntil("Return", TAP_MS, leadsTo));
 }
 
 void PlayerTest::quitFromMenu() {
@@ -267,7 +271,7 @@ void PlayerTest::quitFromMenu() {
     ASSERT_TRUE(game->waitForExit(SCREEN_TIMEOUT_MS));
     EXPECT_TRUE(game->result().exited);
     EXPECT_EQ(game->result().status, 0);
-    expectCleanStandardError();
+    expectCleanStandardError(*game);
 }
 
 void PlayerTest::stackToTheTop() {
@@ -290,11 +294,4 @@ void PlayerTest::stackToTheTop() {
 
 bool PlayerTest::outputHas(const std::string& text) {
     return game->standardOutput().find(text) != std::string::npos;
-}
-
-void PlayerTest::expectCleanStandardError() {
-    const std::string errors = game->standardError();
-    for (const char* report : {"runtime error", "Sanitizer", "LeakSanitizer"}) {
-        EXPECT_EQ(errors.find(report), std::string::npos) << errors;
-    }
 }

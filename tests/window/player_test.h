@@ -17,11 +17,19 @@
 #include <utility>
 #include <vector>
 
+// The players' screen; a test may ask for another size, and every check below
+// reads the size from the screenshot it looks at.
 constexpr int SCREEN_WIDTH = 1024;
 constexpr int SCREEN_HEIGHT = 768;
+// The overlay's units, stretched over the whole screen.
+constexpr int OVERLAY_WIDTH = 640;
+constexpr int OVERLAY_HEIGHT = 480;
 constexpr int START_TIMEOUT_MS = 30000;
 constexpr int GAME_TIMEOUT_MS = 180000;
 constexpr int SCREEN_TIMEOUT_MS = 20000;
+// Shorter than the 133 ms key guards of the menu and the name entry, so a tap
+// is taken at most once, and long enough for several frames to see the key.
+constexpr int TAP_MS = 100;
 
 constexpr int BOARD_ROWS = 21;
 constexpr int BOARD_COLUMNS = 12;
@@ -41,7 +49,7 @@ bool wallsShown(const Screenshot& shot);
 Cells normalised(const Cells& cells);
 int leftmostColumn(const Cells& cells);
 
-// Lit pixels in a rectangle given in the overlay's 640 x 480 units.
+// Lit pixels in a rectangle given in the overlay's units.
 int overlayInk(const Screenshot& shot, int x0, int y0, int x1, int y1);
 
 bool menuShown(const Screenshot& shot);
@@ -52,14 +60,25 @@ constexpr int NO_ENTRY = -1;
 // The menu entry beside which the chrome tori spin, or NO_ENTRY.
 int highlightedEntry(const Screenshot& shot);
 
-// High-score files: 200 bytes of ten (score, 16-byte name) entries.
-void putScore(std::string& table, int index, std::int32_t score, const char* name);
+// High-score files: ten entries of a little-endian score and a 16-byte name.
+constexpr int TABLE_BYTES = 200;
+constexpr int ENTRY_BYTES = 20;
+constexpr int NAME_OFFSET = 4;
+constexpr int NAME_BYTES = 16;
+// One entry; a shorter name is padded with zero bytes.
+std::string entryBytes(std::int32_t score, const std::string& name);
 std::string defaultTable();
 // Every score below zero, names empty: any finished game enters at place 0.
 std::string tableAllBelowZero();
 
+// No sanitizer or runtime report on the game's standard error.
+void expectCleanStandardError(const GameProcess& game);
+
 class PlayerTest : public ::testing::Test {
   protected:
+    PlayerTest() = default;
+    PlayerTest(int screenWidth, int screenHeight) : server{screenWidth, screenHeight} {}
+
     void SetUp() override;
 
     // Starts the game in the folder and waits for its menu.
@@ -74,7 +93,7 @@ class PlayerTest : public ::testing::Test {
     // Keys are polled once a frame: tap again until the screen shows the effect.
     bool tapUntil(const char* key, int holdMs, const ScreenCheck& effect);
     // A tap held long enough to be seen, then a pause past every key guard.
-    void tap(const char* key, int holdMs = 100);
+    void tap(const char* key, int holdMs = TAP_MS);
     // Moves the highlight to the entry one step at a time and chooses it.
     void chooseMenuEntry(int entry, const ScreenCheck& leadsTo);
     void quitFromMenu();
@@ -82,8 +101,6 @@ class PlayerTest : public ::testing::Test {
     // end the game.
     void stackToTheTop();
     bool outputHas(const std::string& text);
-    // No sanitizer or runtime report on the game's standard error.
-    void expectCleanStandardError();
 
     int failedShots = 0;
     XvfbServer server{SCREEN_WIDTH, SCREEN_HEIGHT};

@@ -25,7 +25,7 @@ class BrokenFilesTest : public PlayerTest {
                                            << game->standardError();
         EXPECT_EQ(game->result().status, status);
         EXPECT_EQ(game->standardOutput(), output);
-        expectCleanStandardError();
+        expectCleanStandardError(*game);
     }
 
     std::string truncated(const std::string& name, double keep) {
@@ -84,8 +84,8 @@ TEST_F(BrokenFilesTest, MissingSoundsLeaveASilentPlayableGame) {
     }
     startGame();
     chooseMenuEntry(0, wallsShown);
-    ASSERT_TRUE(tapUntil("Escape", 100, textScreenShown)); // GAME OVER
-    ASSERT_TRUE(tapUntil("space", 100, menuShown));
+    ASSERT_TRUE(tapUntil("Escape", TAP_MS, textScreenShown)); // GAME OVER
+    ASSERT_TRUE(tapUntil("space", TAP_MS, menuShown));
     quitFromMenu();
     EXPECT_EQ(game->standardOutput(), std::string(FONT_LINES) + "thank you for playing!\n");
 }
@@ -99,7 +99,7 @@ TEST_F(BrokenFilesTest, CorruptJpegEndsWithStatusOne) {
     EXPECT_EQ(game->result().status, 1);
     EXPECT_EQ(game->standardOutput(), GLOBAL_FONT_LINES);
     EXPECT_FALSE(game->standardError().empty()) << "the JPEG library says why";
-    expectCleanStandardError();
+    expectCleanStandardError(*game);
 }
 
 // Truncated or garbled pictures and fonts never crash: the game ends with
@@ -124,10 +124,7 @@ TEST_F(BrokenFilesTest, TruncatedAndGarbledTgaAndFontNeverCrash) {
                 EXPECT_TRUE(run.result().exited) << "signal " << run.result().signal;
                 EXPECT_EQ(run.result().status, 0);
             }
-            const std::string errors = run.standardError();
-            for (const char* report : {"runtime error", "Sanitizer"}) {
-                EXPECT_EQ(errors.find(report), std::string::npos) << errors;
-            }
+            expectCleanStandardError(run);
         }
     }
 }
@@ -140,19 +137,19 @@ TEST_F(BrokenFilesTest, UnwritableTableLeavesTheGamePlayableAndTheOldFileWhole) 
     std::filesystem::create_directory(folder.file("data.dat.tmp"));
     startGame();
     chooseMenuEntry(0, wallsShown);
-    ASSERT_TRUE(tapUntil("Escape", 100, nameEntryShown)); // 0 beats every stored score
+    ASSERT_TRUE(tapUntil("Escape", TAP_MS, nameEntryShown)); // 0 beats every stored score
     pause(300);
-    ASSERT_TRUE(tapUntil("Return", 100, menuShown));
+    ASSERT_TRUE(tapUntil("Return", TAP_MS, menuShown));
     EXPECT_EQ(folder.readBytes("data.dat"), primed);
     // The table in memory has the entry: the score screen shows a name in row 1.
     chooseMenuEntry(1, textScreenShown);
     EXPECT_GT(overlayInk(x->grabScreen(), 25, 58, 25 + 14, 70), 10);
-    ASSERT_TRUE(tapUntil("space", 100, menuShown));
+    ASSERT_TRUE(tapUntil("space", TAP_MS, menuShown));
     // And the game goes on.
     chooseMenuEntry(0, wallsShown);
-    ASSERT_TRUE(tapUntil("Escape", 100, nameEntryShown));
+    ASSERT_TRUE(tapUntil("Escape", TAP_MS, nameEntryShown));
     pause(300);
-    ASSERT_TRUE(tapUntil("Return", 100, menuShown));
+    ASSERT_TRUE(tapUntil("Return", TAP_MS, menuShown));
     quitFromMenu();
     EXPECT_EQ(folder.readBytes("data.dat"), primed);
 }
@@ -168,7 +165,7 @@ TEST_F(BrokenFilesTest, KillAtAnyMomentNeverDamagesTheTable) {
         folder.writeBytes("data.dat", primed);
         startGame();
         chooseMenuEntry(0, wallsShown);
-        ASSERT_TRUE(tapUntil("Escape", 100, nameEntryShown));
+        ASSERT_TRUE(tapUntil("Escape", TAP_MS, nameEntryShown));
         pause(300);
         x->press("Return");
         pause(static_cast<int>(random() % 400));
@@ -177,10 +174,12 @@ TEST_F(BrokenFilesTest, KillAtAnyMomentNeverDamagesTheTable) {
         ASSERT_TRUE(game->waitForExit(SCREEN_TIMEOUT_MS));
         EXPECT_TRUE(game->result().signalled);
         const std::string table = folder.readBytes("data.dat");
-        ASSERT_EQ(table.size(), 200u);
+        ASSERT_EQ(table.size(), static_cast<std::size_t>(TABLE_BYTES));
         if (table != primed) {
-            EXPECT_EQ(table.substr(20), primed.substr(0, 180)) << "the old entries moved down one";
-            EXPECT_EQ(table.substr(0, 4), std::string(4, '\0')) << "the new entry scored 0";
+            EXPECT_EQ(table.substr(ENTRY_BYTES), primed.substr(0, TABLE_BYTES - ENTRY_BYTES))
+                << "the old entries moved down one";
+            EXPECT_EQ(table.substr(0, NAME_OFFSET), std::string(NAME_OFFSET, '\0'))
+                << "the new entry scored 0";
             ++sawNew;
         }
         // Whatever was left, the next start reads it.

@@ -90,7 +90,7 @@ TEST_F(WholeGameTest, FirstRunPlaysAGameToTheTopAndShowsGameOver) {
     EXPECT_GT(overlayInk(shot, 0, 240, 630, 270), 200) << "the consolation in large letters";
     EXPECT_EQ(folder.readBytes("data.dat"), defaultTable()) << "a score of 0 enters nowhere";
 
-    ASSERT_TRUE(tapUntil("space", 100, menuShown));
+    ASSERT_TRUE(tapUntil("space", TAP_MS, menuShown));
     expectConsoleOfOneGame();
     quitFromMenu();
     EXPECT_EQ(folder.readBytes("data.dat"), defaultTable());
@@ -113,22 +113,20 @@ TEST_F(WholeGameTest, ScoreThatEntersTheTableIsNamedShownAndStored) {
     // "a" and fourteen blanks: Up twice makes "c"; Right moves on, the blank
     // under the cursor becomes "a", and Up makes it "b".
     pause(300);
-    tap("Up", 100);
-    tap("Up", 100);
-    tap("Right", 100);
-    tap("Up", 100);
+    tap("Up");
+    tap("Up");
+    tap("Right");
+    tap("Up");
     Screenshot shot = x->grabScreen();
     EXPECT_GT(overlayInk(shot, 0, 216, 30, 246), 50) << "the first letter, now white";
     EXPECT_LT(overlayInk(shot, 60, 216, 450, 246), 10) << "the unvisited blanks stay blank";
     EXPECT_TRUE(waitUntil([&] { return overlayInk(x->grabScreen(), 30, 216, 60, 246) > 50; },
                           SCREEN_TIMEOUT_MS, 20))
         << "a second letter under the cursor";
-    ASSERT_TRUE(tapUntil("Return", 100, menuShown));
+    ASSERT_TRUE(tapUntil("Return", TAP_MS, menuShown));
 
-    std::string expected = primed.substr(0, 180);
-    std::string first(20, '\0');
-    putScore(first, 0, 0, "cb             ");
-    expected = first + expected;
+    const std::string expected =
+        entryBytes(0, "cb             ") + primed.substr(0, TABLE_BYTES - ENTRY_BYTES);
     EXPECT_EQ(folder.readBytes("data.dat"), expected) << "stored at once, the rest moved down";
 
     // The table screen shows the new entry's name; the stored names are empty.
@@ -138,7 +136,7 @@ TEST_F(WholeGameTest, ScoreThatEntersTheTableIsNamedShownAndStored) {
     EXPECT_GT(overlayInk(shot, 25, 58, 25 + 2 * 14, 70), 20) << "the new name in the first row";
     EXPECT_LT(overlayInk(shot, 25, 72, 25 + 16 * 14, 70 + 12 * 9), 10) << "no other names";
     EXPECT_GT(overlayInk(shot, 540, 58, 560, 70), 10) << "its score";
-    ASSERT_TRUE(tapUntil("space", 100, menuShown));
+    ASSERT_TRUE(tapUntil("space", TAP_MS, menuShown));
 
     EXPECT_EQ(highlightedEntry(x->grabScreen()), 1) << "the menu kept its place";
     chooseMenuEntry(2, textScreenShown);
@@ -147,7 +145,7 @@ TEST_F(WholeGameTest, ScoreThatEntersTheTableIsNamedShownAndStored) {
         EXPECT_GT(overlayInk(shot, 0, y, 300, y + 14), 30) << "credits line at " << y;
     }
     EXPECT_LT(overlayInk(shot, 0, 240, 640, 254), 5) << "no line at 240";
-    ASSERT_TRUE(tapUntil("space", 100, menuShown));
+    ASSERT_TRUE(tapUntil("space", TAP_MS, menuShown));
 
     expectConsoleOfOneGame();
     quitFromMenu();

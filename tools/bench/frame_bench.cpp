@@ -8,6 +8,8 @@
 // "full <ms per frame>".
 
 #include "app/shell.h"
+#include "game/board.h"
+#include "game/game.h"
 #include "render/game_scene.h"
 
 #include <GL/freeglut.h>
@@ -19,10 +21,6 @@
 
 namespace {
 
-constexpr int GRID_COLUMNS = 12;
-constexpr int GRID_ROWS = 21;
-constexpr int CELL_WALL = 7;
-constexpr int CELL_SETTLED = 1;
 constexpr int PREVIEW_KIND = 1;
 
 constexpr int DEFAULT_FRAMES = 200;
@@ -38,11 +36,11 @@ void noteShown() {
 
 // What a new game shows: columns 0 and 11 and the bottom row.
 std::vector<int> wallsOnly() {
-    std::vector<int> grid(GRID_COLUMNS * GRID_ROWS, 0);
-    for (int row = 0; row < GRID_ROWS; ++row) {
-        for (int column = 0; column < GRID_COLUMNS; ++column) {
-            const bool wall = column == 0 || column == GRID_COLUMNS - 1 || row == GRID_ROWS - 1;
-            grid[row * GRID_COLUMNS + column] = wall ? CELL_WALL : 0;
+    std::vector<int> grid(GAME_COLUMNS * GAME_ROWS, CELL_EMPTY);
+    for (int row = 0; row < GAME_ROWS; ++row) {
+        for (int column = 0; column < GAME_COLUMNS; ++column) {
+            const bool wall = column == 0 || column == GAME_COLUMNS - 1 || row == GAME_ROWS - 1;
+            grid[row * GAME_COLUMNS + column] = wall ? CELL_WALL : CELL_EMPTY;
         }
     }
     return grid;
@@ -52,8 +50,8 @@ std::vector<int> wallsOnly() {
 std::vector<int> everyCellTaken() {
     std::vector<int> grid = wallsOnly();
     for (int& cell : grid) {
-        if (cell == 0) {
-            cell = CELL_SETTLED;
+        if (cell == CELL_EMPTY) {
+            cell = CELL_SETTLED_A;
         }
     }
     return grid;
@@ -62,12 +60,12 @@ std::vector<int> everyCellTaken() {
 // Milliseconds per frame over `frames` frames, everything drawn and shown.
 double timeFrames(BoardView& view, const std::vector<int>& grid, int frames) {
     for (int i = 0; i < WARM_UP_FRAMES; ++i) {
-        view.drawFrame(grid.data(), GRID_COLUMNS, GRID_ROWS, 0, PREVIEW_KIND);
+        view.drawFrame(grid.data(), GAME_COLUMNS, GAME_ROWS, 0, PREVIEW_KIND);
     }
     glFinish();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
-        view.drawFrame(grid.data(), GRID_COLUMNS, GRID_ROWS, 0, PREVIEW_KIND);
+        view.drawFrame(grid.data(), GAME_COLUMNS, GAME_ROWS, 0, PREVIEW_KIND);
     }
     glFinish();
     const std::chrono::duration<double, std::milli> spent =
