@@ -7,13 +7,17 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr int EVENT_PUMP_ROUNDS = 20;
+constexpr int RGB_BYTES = 3;
 constexpr const char* PARENT_DISPLAY_VARIABLE = "ZORBLAX_GL_TEST_DISPLAY";
 
 void drawNothing() {}
@@ -75,6 +79,40 @@ Screenshot readFrontBuffer() {
     // What the last swap put on screen, read back through X as a player sees it.
     glFinish();
     return screenReader->grabScreen();
+}
+
+Screenshot readBackBuffer() {
+    const int width = GL_TEST_WINDOW_WIDTH;
+    const int height = GL_TEST_WINDOW_HEIGHT;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(width * height * RGB_BYTES));
+    glFinish();
+    GLint packAlignment = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bytes.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    std::vector<Rgb> pixels;
+    pixels.reserve(static_cast<std::size_t>(width * height));
+    for (int y = height - 1; y >= 0; --y) { // OpenGL counts rows from the bottom
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = static_cast<std::size_t>((y * width + x) * RGB_BYTES);
+            pixels.push_back({bytes[at], bytes[at + 1], bytes[at + 2]});
+        }
+    }
+    return Screenshot(width, height, std::move(pixels));
+}
+
+int differingPixels(const Screenshot& a, const Screenshot& b, int x0, int x1) {
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+        for (int x = x0; x < std::min({x1, a.width(), b.width()}); ++x) {
+            const Rgb p = a.pixel(x, y);
+            const Rgb q = b.pixel(x, y);
+            count += p.r != q.r || p.g != q.g || p.b != q.b ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 int main(int argc, char** argv) {

@@ -104,15 +104,7 @@ TEST_F(MenuRepaintDrawingTest, PartialFramesShowWhatWholeFramesShow) {
     }
     const Screenshot whole = readFrontBuffer();
 
-    int differing = 0;
-    for (int y = 0; y < whole.height(); ++y) {
-        for (int x = 0; x < whole.width(); ++x) {
-            const Rgb a = shown.pixel(x, y);
-            const Rgb b = whole.pixel(x, y);
-            differing += (a.r != b.r || a.g != b.g || a.b != b.b) ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingPixels(shown, whole), 0);
 }
 
 TEST_F(MenuRepaintDrawingTest, AnIdleMenuRepaintsOnlyAroundTheToriUntilTheRunEnds) {

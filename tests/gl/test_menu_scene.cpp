@@ -31,27 +31,6 @@ constexpr int BRIGHT = 60;          // channel sum of a lit pixel over the black
 constexpr double PIXEL_SLACK = 2.0; // rasterisation and perspective of the bar's depth
 constexpr int FEEDBACK_FLOATS = 1 << 17;
 
-// What the frame drew, top row first, read from the back buffer before the swap
-// so that nothing but the scene's own drawing decides the result.
-Screenshot readBackBuffer() {
-    const int width = GL_TEST_WINDOW_WIDTH;
-    const int height = GL_TEST_WINDOW_HEIGHT;
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(width * height * 3));
-    glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bytes.data());
-    std::vector<Rgb> pixels;
-    pixels.reserve(static_cast<std::size_t>(width * height));
-    for (int y = height - 1; y >= 0; --y) { // OpenGL counts rows from the bottom
-        for (int x = 0; x < width; ++x) {
-            const std::size_t at = static_cast<std::size_t>((y * width + x) * 3);
-            pixels.push_back({bytes[at], bytes[at + 1], bytes[at + 2]});
-        }
-    }
-    return Screenshot(width, height, std::move(pixels));
-}
-
 double focalLength() {
     return 1.0 / std::tan(FIELD_OF_VIEW_DEGREES / 2.0 * PI / 180.0);
 }
@@ -91,18 +70,6 @@ Band litBand(const Screenshot& shot, int column) {
         }
     }
     return band;
-}
-
-int differingPixels(const Screenshot& a, const Screenshot& b, int x0, int x1) {
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = x0; x < x1; ++x) {
-            const Rgb p = a.pixel(x, y);
-            const Rgb q = b.pixel(x, y);
-            count += (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b)) > 0 ? 1 : 0;
-        }
-    }
-    return count;
 }
 
 struct Vertex {

@@ -85,18 +85,6 @@ Screenshot drawGameOverlay() {
     return readFrontBuffer();
 }
 
-int differingPixels(const Screenshot& a, const Screenshot& b) {
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const Rgb p = a.pixel(x, y);
-            const Rgb q = b.pixel(x, y);
-            count += p.r != q.r || p.g != q.g || p.b != q.b ? 1 : 0;
-        }
-    }
-    return count;
-}
-
 TEST_F(OverlayDrawingTest, ShowsExactlyWhatTheFullDrawingShows) {
     for (const Viewport viewport : VIEWPORTS) {
         reshape(viewport.width, viewport.height);

@@ -7,6 +7,7 @@
 #include "frontend/screens.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/gl/gl_test_environment.h"
+#include "tests/support/temp_directory.h"
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
@@ -14,14 +15,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -158,11 +156,6 @@ class ScreensTest : public ::testing::Test {
     void SetUp() override {
         fakePlatform::reset();
         fakePlatform::setTime(START_TIME);
-        original = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "zorblax-screens-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        fs::current_path(folder);
         highScores.loadOrCreate();
         lastScore = 0;
         // As after an earlier name entry, long finished.
@@ -176,9 +169,6 @@ class ScreensTest : public ::testing::Test {
     void TearDown() override {
         fakePlatform::setTickHook(nullptr);
         fakePlatform::reset();
-        fs::current_path(original);
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 
     // Runs a name entry for lastScore at the position, with the script at the keys.
@@ -190,8 +180,8 @@ class ScreensTest : public ::testing::Test {
         return nameOf(highScores.entry(position));
     }
 
-    fs::path original;
-    fs::path folder;
+    TempDirectory folder{"zorblax-screens"};
+    WorkingDirectory inside{folder.path()};
 };
 
 TEST_F(ScreensTest, SpaceHeldLeavesTheSpaceBarScreensWithoutDrawing) {

@@ -1,6 +1,8 @@
 #include "assets/tile_font.h"
 
 #include "tests/gl/gl_test_environment.h"
+#include "tests/support/temp_directory.h"
+#include "tests/support/tile_file_writer.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -9,22 +11,17 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using Bytes = TileFileBytes;
 
-constexpr std::int32_t FORMAT_RGB = 6407;
-constexpr std::int32_t FORMAT_RGBA = 6408;
-constexpr int RESERVED_BEFORE_TAG = 15;
-constexpr int RESERVED_AFTER_PIXELS = 13;
+// The header's first number; the reader only prints it.
+constexpr std::int32_t FONT_FILE_VALUE = 1;
 constexpr int GLYPH_SIDE = 8; // texels; every font size stretches it
 constexpr int RGBA_BYTES = 4;
 constexpr int RGB_BYTES = 3;
@@ -37,11 +34,7 @@ constexpr const char* GLYPHS = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int SMALL_SIZE = 14;
 constexpr int SMALL_NUMBER_ADVANCE = 10;
 
-struct Colour {
-    int r;
-    int g;
-    int b;
-};
+using Colour = Rgb;
 
 // Each glyph shows its own character code: red = code, green = 255 - code. The top
 // half has blue TOP_BLUE and the bottom half BOTTOM_BLUE, so flips show too.
@@ -52,32 +45,6 @@ Colour glyphColour(char c, bool top) {
 
 bool hasGlyph(char c) {
     return c != '\0' && std::string(GLYPHS).find(c) != std::string::npos;
-}
-
-void appendInt(Bytes& bytes, std::int32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        bytes.push_back(static_cast<unsigned char>(static_cast<std::uint32_t>(value) >> shift));
-    }
-}
-
-Bytes fontHeader(std::int32_t pixelFormat) {
-    Bytes bytes = {'T', 'i', 'l', 'e', 'F', 'i', 'l', 'e', 0};
-    appendInt(bytes, 1);
-    appendInt(bytes, pixelFormat);
-    return bytes;
-}
-
-void appendTile(Bytes& bytes, char tag, int rows, int columns, int bytesPerPixel,
-                const Bytes& pixels) {
-    bytes.insert(bytes.end(), RESERVED_BEFORE_TAG, 0);
-    appendInt(bytes, 2);
-    bytes.push_back(static_cast<unsigned char>(tag));
-    bytes.push_back(0);
-    appendInt(bytes, rows);
-    appendInt(bytes, columns);
-    appendInt(bytes, bytesPerPixel);
-    bytes.insert(bytes.end(), pixels.begin(), pixels.end());
-    bytes.insert(bytes.end(), RESERVED_AFTER_PIXELS, 0);
 }
 
 Bytes glyphPixels(char c) {
@@ -95,61 +62,34 @@ Bytes glyphPixels(char c) {
 
 // All glyphs, then a second, black "a" that must never be used.
 Bytes glyphFontFile() {
-    Bytes bytes = fontHeader(FORMAT_RGBA);
+    Bytes bytes = tileFileHeader(FONT_FILE_VALUE, TILE_FORMAT_RGBA);
     for (const char* c = GLYPHS; *c != '\0'; ++c) {
-        appendTile(bytes, *c, GLYPH_SIDE, GLYPH_SIDE, RGBA_BYTES, glyphPixels(*c));
+        appendTileRecord(bytes, std::string(1, *c), GLYPH_SIDE, GLYPH_SIDE, RGBA_BYTES,
+                         glyphPixels(*c));
     }
-    appendTile(bytes, 'a', 1, 1, RGBA_BYTES, {0, 0, 0, 255});
+    appendTileRecord(bytes, "a", 1, 1, RGBA_BYTES, {0, 0, 0, 255});
     return bytes;
 }
 
 // Builds a font from `file`, written as the font file of a directory of its own.
 std::unique_ptr<TileFont> fontFrom(const Bytes& file, int tileWidth, int tileHeight) {
-    char pattern[] = "/tmp/zorblax-text-XXXXXX";
-    const std::string directory = mkdtemp(pattern);
-    char* previous = getcwd(nullptr, 0);
-    const std::string previousDirectory = previous;
-    std::free(previous);
-    if (chdir(directory.c_str()) != 0) {
-        return nullptr;
-    }
-    {
-        std::ofstream out(FONT_FILE_NAME, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(file.data()),
-                  static_cast<std::streamsize>(file.size()));
-    }
+    const TempDirectory directory("zorblax-text");
+    const WorkingDirectory inside(directory.path());
+    directory.write(FONT_FILE_NAME, file);
     testing::internal::CaptureStdout();
     auto font = std::make_unique<TileFont>(tileWidth, tileHeight);
     testing::internal::GetCapturedStdout();
-    // The font keeps its file open, so the directory may go at once.
-    std::system(("rm -rf '" + directory + "'").c_str());
-    if (chdir(previousDirectory.c_str()) != 0) {
-        return nullptr;
-    }
     return font;
 }
 
 // The back buffer as drawn so far, read in overlay coordinates (y from the top).
 class BackBuffer {
   public:
-    BackBuffer()
-        : bytes(
-              static_cast<std::size_t>(GL_TEST_WINDOW_WIDTH * GL_TEST_WINDOW_HEIGHT * RGB_BYTES)) {
-        glFinish();
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT, GL_RGB, GL_UNSIGNED_BYTE,
-                     bytes.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, RGBA_BYTES);
-    }
-    Colour at(int x, int y) const {
-        const std::size_t i = static_cast<std::size_t>(
-            ((GL_TEST_WINDOW_HEIGHT - 1 - y) * GL_TEST_WINDOW_WIDTH + x) * RGB_BYTES);
-        return {bytes[i], bytes[i + 1], bytes[i + 2]};
-    }
+    BackBuffer() : shot(readBackBuffer()) {}
+    Colour at(int x, int y) const { return shot.pixel(x, y); }
 
   private:
-    Bytes bytes;
+    Screenshot shot;
 };
 
 ::testing::AssertionResult colourNear(const Colour& actual, const Colour& expected) {
@@ -401,9 +341,9 @@ TEST_F(TextDrawingTest, LeavesTheStateTheGameRelyOn) {
 
 TEST(TileFontTexture, TilesBecomeFourComponentTexturesWhateverTheirRowLength) {
     // 2 x 2 RGB tiles have 6-byte rows, which the default unpack alignment would skew.
-    Bytes file = fontHeader(FORMAT_RGB);
+    Bytes file = tileFileHeader(FONT_FILE_VALUE, TILE_FORMAT_RGB);
     const Bytes rgb = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
-    appendTile(file, 'q', 2, 2, RGB_BYTES, rgb);
+    appendTileRecord(file, "q", 2, 2, RGB_BYTES, rgb);
     const std::unique_ptr<TileFont> font = fontFrom(file, SMALL_SIZE, SMALL_SIZE);
     ASSERT_NE(font, nullptr);
     const std::unique_ptr<Texture> texture = font->findTag("q");

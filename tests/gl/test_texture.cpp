@@ -1,5 +1,6 @@
 #include "render/texture.h"
 #include "tests/support/jpeg_writer.h"
+#include "tests/support/temp_directory.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -13,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -26,25 +25,6 @@ constexpr int JPEG_TOLERANCE = 8;
 constexpr GLint DEFAULT_ALIGNMENT = 4;
 constexpr GLint WIDE_ALIGNMENT = 8;
 constexpr const char* CHILD_OUTPUT_VARIABLE = "ZORBLAX_TEXTURE_TEST_OUTPUT";
-
-class TempDirectory {
-  public:
-    TempDirectory() {
-        char pattern[] = "/tmp/zorblax-texture-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDirectory() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    std::string write(const std::string& name, const Bytes& bytes) const {
-        std::ofstream out(file(name), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        return file(name);
-    }
-
-  private:
-    std::string path;
-};
 
 Bytes tga(unsigned char imageType, int width, int height, unsigned char depth,
           const Bytes& pixels) {
@@ -149,7 +129,7 @@ const std::vector<TgaCase> TGA_CASES = {
 };
 
 TEST(Texture, LoadsTgaFilesWithAsManyComponentsAsBytesPerPixel) {
-    TempDirectory directory;
+    TempDirectory directory("zorblax-texture");
     for (const TgaCase& c : TGA_CASES) {
         SCOPED_TRACE(c.name);
         glDisable(GL_TEXTURE_2D);
@@ -167,7 +147,7 @@ TEST(Texture, LoadsTgaFilesWithAsManyComponentsAsBytesPerPixel) {
 }
 
 TEST(Texture, FormatCodeAloneChoosesTheReader) {
-    TempDirectory directory;
+    TempDirectory directory("zorblax-texture");
     constexpr int SIDE = 8;
     const Bytes grey(SIDE * SIDE * 3, 120);
     const std::string path = directory.file("looks_like.tga");
@@ -186,7 +166,7 @@ TEST(Texture, FormatCodeAloneChoosesTheReader) {
 }
 
 TEST(Texture, WithoutFormatPrintsTheMessageOnEveryCallAndKeepsItsTexture) {
-    TempDirectory directory;
+    TempDirectory directory("zorblax-texture");
     Texture texture;
     texture.setFormat(IMAGE_FORMAT_TGA);
     texture.load(directory.write("picture.tga", TGA_CASES[0].file).c_str());
@@ -207,7 +187,7 @@ TEST(Texture, WithoutFormatPrintsTheMessageOnEveryCallAndKeepsItsTexture) {
 }
 
 TEST(Texture, UnknownFormatOrNoNameDoesNothingSilently) {
-    TempDirectory directory;
+    TempDirectory directory("zorblax-texture");
     const std::string path = directory.write("picture.tga", TGA_CASES[0].file);
     constexpr int UNKNOWN_FORMAT = 7;
     Texture unknown;
@@ -223,7 +203,7 @@ TEST(Texture, UnknownFormatOrNoNameDoesNothingSilently) {
 }
 
 TEST(Texture, LoadingAgainReleasesTheOldTexture) {
-    TempDirectory directory;
+    TempDirectory directory("zorblax-texture");
     const std::string path = directory.write("picture.tga", TGA_CASES[1].file);
     Texture texture;
     texture.setFormat(IMAGE_FORMAT_TGA);
@@ -241,7 +221,7 @@ TEST(Texture, LoadingAgainReleasesTheOldTexture) {
 }
 
 TEST(Texture, KeepsTheCallersUnpackAlignment) {
-    TempDirectory directory;
+    TempDirectory directory("zorblax-texture");
     const std::string path = directory.write("picture.tga", TGA_CASES[1].file);
     for (GLint alignment : {DEFAULT_ALIGNMENT, WIDE_ALIGNMENT}) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
@@ -341,7 +321,7 @@ struct UnreadableCase {
 };
 
 TEST(TextureDeathTest, UnreadablePictureEndsTheProcessWithStatusZero) {
-    TempDirectory directory;
+    TempDirectory directory("zorblax-texture");
     const std::vector<UnreadableCase> cases = {
         {"missing JPEG", IMAGE_FORMAT_JPEG, std::nullopt, "Unable to load JPG File!\n"},
         {"missing TGA", IMAGE_FORMAT_TGA, std::nullopt, "Unable to load TGA File!Error, MB_OK"},

@@ -5,6 +5,7 @@
 #include "sound/sound.h"
 #include "sound/sound_device.h"
 #include "tests/support/disk_recording.h"
+#include "tests/support/temp_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -138,17 +140,8 @@ class SdlSoundTest : public ::testing::Test {
             GTEST_SKIP() << "needs a process of its own, as ctest runs it";
         }
         deviceUsedInThisProcess = true;
-        std::string pattern = (fs::temp_directory_path() / "zorblax-sound-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder.emplace("zorblax-sound");
         setEnvironment();
-    }
-
-    void TearDown() override {
-        if (!folder.empty()) {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        }
     }
 
     virtual void setEnvironment() {
@@ -157,10 +150,10 @@ class SdlSoundTest : public ::testing::Test {
         setenv("SDL_DISKAUDIODELAY", DISK_DELAY_MS, 1);
     }
 
-    std::string file(const std::string& name) const { return folder + "/" + name; }
+    std::string file(const std::string& name) const { return folder->file(name); }
     std::string recordingPath() const { return file("recording.raw"); }
 
-    std::string folder;
+    std::optional<TempDirectory> folder;
     Recording recording{""};
 };
 

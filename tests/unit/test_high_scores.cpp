@@ -1,6 +1,7 @@
 // The high-score table and its file "data.dat": the stored bytes, the rank
 // rules, and saves that never destroy the table on disk.
 #include "frontend/high_scores.h"
+#include "tests/support/temp_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -68,20 +69,7 @@ std::string bytesOf(const HighScoreTable& table) {
 // the working directory's "data.dat".
 class HighScoreFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        original = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "zorblax-scores-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        fs::current_path(folder);
-    }
-
-    void TearDown() override {
-        setSaveInterruption(nullptr);
-        fs::current_path(original);
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    void TearDown() override { setSaveInterruption(nullptr); }
 
     HighScoreTable defaultTable() {
         HighScoreTable table;
@@ -89,8 +77,8 @@ class HighScoreFileTest : public ::testing::Test {
         return table;
     }
 
-    fs::path original;
-    fs::path folder;
+    TempDirectory folder{"zorblax-scores"};
+    WorkingDirectory inside{folder.path()};
 };
 
 TEST_F(HighScoreFileTest, FirstRunWritesTheDefaultTableByteForByte) {

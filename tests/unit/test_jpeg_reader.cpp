@@ -1,15 +1,13 @@
 #include "assets/jpeg_reader.h"
 #include "tests/support/jpeg_writer.h"
+#include "tests/support/temp_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -17,19 +15,6 @@ using Bytes = std::vector<unsigned char>;
 
 constexpr int TOLERANCE = 12; // JPEG is lossy, even at full quality
 constexpr int SIDE = 16;
-
-class TempDirectory {
-  public:
-    TempDirectory() {
-        char pattern[] = "/tmp/zorblax-jpeg-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDirectory() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-
-  private:
-    std::string path;
-};
 
 // A picture whose top half is `top` and bottom half `bottom`, one sample per component.
 Bytes halves(int width, int height, const Bytes& top, const Bytes& bottom) {
@@ -82,7 +67,7 @@ const std::vector<ColourCase> COLOUR_CASES = {
 };
 
 TEST(JpegReader, GivesRgbRowsTopRowFirst) {
-    TempDirectory directory;
+    TempDirectory directory("zorblax-jpeg");
     for (const ColourCase& c : COLOUR_CASES) {
         SCOPED_TRACE(c.name);
         const std::string path = directory.file("picture.jpg");
@@ -100,7 +85,7 @@ TEST(JpegReader, GivesRgbRowsTopRowFirst) {
 }
 
 TEST(JpegReader, KeepsWidthsThatAreNotMultiplesOfFour) {
-    TempDirectory directory;
+    TempDirectory directory("zorblax-jpeg");
     constexpr int ODD_WIDTH = 7;
     constexpr int ODD_HEIGHT = 5;
     const std::string path = directory.file("odd.jpg");
@@ -123,7 +108,7 @@ TEST(JpegReader, MissingFilePrintsItsLine) {
 }
 
 TEST(JpegReader, PictureWithoutAnRgbFormIsRefused) {
-    TempDirectory directory;
+    TempDirectory directory("zorblax-jpeg");
     const std::string path = directory.file("two_channels.jpg");
     ASSERT_TRUE(writeJpeg(path, SIDE, SIDE, JpegLayout::TwoChannels,
                           halves(SIDE, SIDE, {10, 20}, {30, 40})));
@@ -134,7 +119,7 @@ TEST(JpegReader, PictureWithoutAnRgbFormIsRefused) {
 }
 
 TEST(JpegReaderDeathTest, CorruptDataEndsTheProcessWithStatusOne) {
-    TempDirectory directory;
+    TempDirectory directory("zorblax-jpeg");
     const std::string path = directory.file("corrupt.jpg");
     std::ofstream(path, std::ios::binary) << "this is no picture";
     EXPECT_EXIT(loadJpeg(path.c_str()), testing::ExitedWithCode(1), "Not a JPEG file");

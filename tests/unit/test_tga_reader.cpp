@@ -1,14 +1,11 @@
 #include "assets/tga_reader.h"
+#include "tests/support/temp_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -79,25 +76,6 @@ Bytes distinctPicturePixels() {
     }
     return out;
 }
-
-class TempDirectory {
-  public:
-    TempDirectory() {
-        char pattern[] = "/tmp/zorblax-tga-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDirectory() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string write(const std::string& name, const Bytes& bytes) const {
-        const std::string file = path + "/" + name;
-        std::ofstream out(file, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        return file;
-    }
-
-  private:
-    std::string path;
-};
 
 struct DecodeCase {
     const char* name;
@@ -183,7 +161,7 @@ std::vector<DecodeCase> decodeCases() {
 }
 
 TEST(TgaReader, DecodesEachLayout) {
-    TempDirectory directory;
+    TempDirectory directory("zorblax-tga");
     for (const DecodeCase& c : decodeCases()) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<Image> image =
@@ -234,7 +212,7 @@ std::vector<RefusedCase> refusedCases() {
 }
 
 TEST(TgaReader, UnsupportedOrDamagedFilesGiveNothingSilently) {
-    TempDirectory directory;
+    TempDirectory directory("zorblax-tga");
     for (const RefusedCase& c : refusedCases()) {
         SCOPED_TRACE(c.name);
         const std::string path = directory.write("damaged.tga", c.file);

@@ -1,61 +1,38 @@
 #include "assets/tile_font.h"
+#include "tests/support/temp_directory.h"
+#include "tests/support/tile_file_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using Bytes = TileFileBytes;
 
-constexpr std::int32_t FORMAT_RGB = 6407;
-constexpr std::int32_t FORMAT_RGBA = 6408;
 constexpr std::int32_t HEADER_VALUE = 7;
-constexpr int LEADING_RESERVED_BYTES = 15;
-constexpr int TRAILING_RESERVED_BYTES = 13;
 constexpr unsigned char RESERVED_FILL = 0xEE; // the reader must not care what is there
 constexpr int RGBA_BYTES = 4;
 constexpr int RGB_BYTES = 3;
 constexpr std::int32_t HUGE_SIDE = 0x7FFFFFFF;
 constexpr const char* HEADER_LINE = "TileFile 7 6408\n";
 
-void appendInt(Bytes& bytes, std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) {
-        bytes.push_back(static_cast<unsigned char>(bits >> shift));
-    }
-}
-
-Bytes fontHeader(std::int32_t value = HEADER_VALUE, std::int32_t format = FORMAT_RGBA,
-                 const std::string& magic = std::string("TileFile", 9)) {
-    Bytes bytes(magic.begin(), magic.end());
-    appendInt(bytes, value);
-    appendInt(bytes, format);
-    return bytes;
+Bytes fontHeader(std::int32_t value = HEADER_VALUE, std::int32_t format = TILE_FORMAT_RGBA,
+                 const std::string& magic = TILE_FILE_MAGIC) {
+    return tileFileHeader(value, format, magic);
 }
 
 // The record's stored tag is `tag` with its zero byte unless `tagLength` says otherwise.
 void appendRecord(Bytes& bytes, const std::string& tag, std::int32_t rows, std::int32_t columns,
                   std::int32_t bytesPerPixel, const Bytes& pixels,
                   std::optional<std::int32_t> tagLength = std::nullopt) {
-    bytes.insert(bytes.end(), LEADING_RESERVED_BYTES, RESERVED_FILL);
-    const std::string stored(tag.c_str(), tag.size() + 1);
-    appendInt(bytes, tagLength.value_or(static_cast<std::int32_t>(stored.size())));
-    bytes.insert(bytes.end(), stored.begin(), stored.end());
-    appendInt(bytes, rows);
-    appendInt(bytes, columns);
-    appendInt(bytes, bytesPerPixel);
-    bytes.insert(bytes.end(), pixels.begin(), pixels.end());
-    bytes.insert(bytes.end(), TRAILING_RESERVED_BYTES, RESERVED_FILL);
+    appendTileRecord(bytes, tag, rows, columns, bytesPerPixel, pixels, RESERVED_FILL, tagLength);
 }
 
 Bytes solidPixels(int count, int bytesPerPixel, unsigned char value) {
@@ -80,36 +57,19 @@ std::string readText(const std::string& path) {
 // Each test runs in its own directory, because the font file's name is fixed.
 class TileFontTest : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/zorblax-font-XXXXXX";
-        directory = mkdtemp(pattern);
-        char* previous = getcwd(nullptr, 0);
-        previousDirectory = previous;
-        std::free(previous);
-        ASSERT_EQ(chdir(directory.c_str()), 0);
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(previousDirectory.c_str()), 0);
-        std::system(("rm -rf '" + directory + "'").c_str());
-    }
-
-    void writeFont(const Bytes& bytes) const {
-        std::ofstream out(FONT_FILE_NAME, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-    }
+    void writeFont(const Bytes& bytes) const { directory.write(FONT_FILE_NAME, bytes); }
 
     // Standard output of the death-test child, which writes it to a file.
-    std::string outputPath() const { return directory + "/stdout.txt"; }
+    std::string outputPath() const { return directory.file("stdout.txt"); }
 
-    std::string directory;
-    std::string previousDirectory;
+    TempDirectory directory{"zorblax-font"};
+    WorkingDirectory inside{directory.path()};
 };
 
 TEST_F(TileFontTest, PrintsTheHeaderLineOncePerFont) {
     const std::vector<std::pair<Bytes, std::string>> headers = {
-        {fontHeader(HEADER_VALUE, FORMAT_RGBA), "TileFile 7 6408\n"},
-        {fontHeader(-3, FORMAT_RGB), "TileFile -3 6407\n"},
+        {fontHeader(HEADER_VALUE, TILE_FORMAT_RGBA), "TileFile 7 6408\n"},
+        {fontHeader(-3, TILE_FORMAT_RGB), "TileFile -3 6407\n"},
     };
     for (const auto& [header, line] : headers) {
         writeFont(withRecord(header, "a", 1));
@@ -156,7 +116,7 @@ TEST_F(TileFontTest, ReadsTheFirstRecordWithTheExactTag) {
 }
 
 TEST_F(TileFontTest, PadsATileSmallerThanTheFilesPixelFormat) {
-    Bytes bytes = fontHeader(HEADER_VALUE, FORMAT_RGBA);
+    Bytes bytes = fontHeader(HEADER_VALUE, TILE_FORMAT_RGBA);
     appendRecord(bytes, "a", 1, 2, RGB_BYTES, {1, 2, 3, 4, 5, 6});
     writeFont(bytes);
     testing::internal::CaptureStdout();
@@ -194,10 +154,10 @@ std::vector<FailureCase> failureCases() {
     const Bytes twoTiles = withRecord(withRecord(fontHeader(), "b", 2), "a", 1);
     return {
         {"no font file", {}, nullptr, NOT_A_TILE_FILE},
-        {"other magic", fontHeader(HEADER_VALUE, FORMAT_RGBA, std::string("TileFilf", 9)), nullptr,
-         NOT_A_TILE_FILE},
-        {"magic without its zero byte", fontHeader(HEADER_VALUE, FORMAT_RGBA, "TileFileX"), nullptr,
-         NOT_A_TILE_FILE},
+        {"other magic", fontHeader(HEADER_VALUE, TILE_FORMAT_RGBA, std::string("TileFilf", 9)),
+         nullptr, NOT_A_TILE_FILE},
+        {"magic without its zero byte", fontHeader(HEADER_VALUE, TILE_FORMAT_RGBA, "TileFileX"),
+         nullptr, NOT_A_TILE_FILE},
         {"header cut short", withoutLast(fontHeader(), 1), nullptr, NOT_A_TILE_FILE},
         {"header only", fontHeader(), "a",
          std::string(HEADER_LINE) + "\n!!didn't find your tag,a exiting program!!\n"},
@@ -223,15 +183,15 @@ std::vector<FailureCase> failureCases() {
         {"sizes larger than the file", recordWithSizes(HUGE_SIDE, HUGE_SIDE, HUGE_SIDE), "a",
          CUT_SHORT},
         {"sizes cut short",
-         withoutLast(recordWithSizes(1, 1, RGBA_BYTES), TRAILING_RESERVED_BYTES + 2), "a",
+         withoutLast(recordWithSizes(1, 1, RGBA_BYTES), TILE_RECORD_TRAILER_BYTES + 2), "a",
          CUT_SHORT},
         {"pixels of the wanted tile cut short",
-         withoutLast(withRecord(fontHeader(), "a", 1), TRAILING_RESERVED_BYTES + 1), "a",
+         withoutLast(withRecord(fontHeader(), "a", 1), TILE_RECORD_TRAILER_BYTES + 1), "a",
          CUT_SHORT},
         {"trailer of the wanted tile cut short", withoutLast(withRecord(fontHeader(), "a", 1), 1),
          "a", CUT_SHORT},
         {"skipped tile cut short",
-         withoutLast(withRecord(fontHeader(), "b", 1), TRAILING_RESERVED_BYTES + 1), "a",
+         withoutLast(withRecord(fontHeader(), "b", 1), TILE_RECORD_TRAILER_BYTES + 1), "a",
          CUT_SHORT},
         {"tile after a good one cut short", withoutLast(twoTiles, 1), "a", CUT_SHORT},
     };
