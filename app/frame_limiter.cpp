@@ -1,6 +1,6 @@
 #include "app/frame_limiter.h"
 
-#include "app/platform.h"
+#include "platform/platform.h"
 
 std::uint32_t FrameLimiter::lastReleaseTime = 0;
 

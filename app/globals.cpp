@@ -2,15 +2,15 @@
 // because C++ orders the construction of globals only within a file. The order
 // matters: the first sound starts the sound system, the fonts read their file
 // before the window exists, and exit() destroys them in reverse.
-#include "app/app_state.h"
 #include "app/frame_limiter.h"
 #include "app/menu_repaint.h"
-#include "assets/tile_font.h"
+#include "frontend/app_state.h"
 #include "frontend/high_scores.h"
 #include "frontend/menu.h"
 #include "game/game_runner.h"
 #include "render/game_scene.h"
 #include "render/texture.h"
+#include "render/tile_font.h"
 #include "sound/sound.h"
 
 #include <cstdio>
@@ -30,7 +30,6 @@ constexpr int LARGE_FONT_SIZE = 30;
 } // namespace
 
 AppState appState = STATE_MENU;
-int lastScore = 0;
 
 Sound lineRemovedSound("lineRemoved.wav", FULL_VOLUME);
 Sound fourLinesRemovedSound("4_linesRemoved.wav", FULL_VOLUME);

@@ -1,81 +1,55 @@
 #include "app/shell.h"
 
-#include "app/app_state.h"
 #include "app/frame_limiter.h"
 #include "app/menu_repaint.h"
 #include "app/options.h"
-#include "app/platform.h"
-#include "assets/tile_font.h"
+#include "frontend/app_state.h"
 #include "frontend/high_scores.h"
 #include "frontend/menu.h"
 #include "frontend/screens.h"
 #include "game/game_runner.h"
+#include "platform/platform.h"
+#include "platform/window.h"
 #include "render/game_scene.h"
+#include "render/scene_setup.h"
 #include "render/texture.h"
+#include "render/tile_font.h"
 #include "sound/sound.h"
 
-#include <GL/freeglut.h>
-#include <GL/glu.h>
-#include <GL/glx.h>
+#include <GL/gl.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int WINDOW_WIDTH = 640;
-constexpr int WINDOW_HEIGHT = 480;
-constexpr const char* WINDOW_TITLE = "Zorblax";
-
-constexpr double FIELD_OF_VIEW_DEGREES = 65.0;
-constexpr double PROJECTION_ASPECT = 1.0; // fixed: a 4:3 window shows the scene stretched
-constexpr double NEAR_PLANE = 1.5;
-constexpr double FAR_PLANE = 2000.0;
-constexpr float CAMERA_DISTANCE = 10.0f;
-
-constexpr float SHININESS = 50.0f;
 constexpr int MUSIC_VOLUME = 255;
 
 int viewportWidth = 0;
 int viewportHeight = 0;
 
-// Blocking loops see no resize events, so the display pass asks the X server
-// for the window's real size and follows it.
+// Blocking loops see no resize events, so the display pass asks the window
+// system for the window's real size and follows it.
 void followWindowSize() {
-    Display* display = glXGetCurrentDisplay();
-    GLXDrawable drawable = glXGetCurrentDrawable();
-    if (display == nullptr || drawable == 0) {
+    const gameWindow::Size size = gameWindow::currentSize();
+    if (size.width == 0 || size.height == 0) {
         return;
     }
-    Window root;
-    int x, y;
-    unsigned width, height, border, depth;
-    if (XGetGeometry(display, drawable, &root, &x, &y, &width, &height, &border, &depth) == 0) {
-        return;
-    }
-    if (static_cast<int>(width) != viewportWidth || static_cast<int>(height) != viewportHeight) {
-        reshape(static_cast<int>(width), static_cast<int>(height));
+    if (size.width != viewportWidth || size.height != viewportHeight) {
+        reshape(size.width, size.height);
     }
 }
-
-using CopySubBufferFunction = void (*)(Display*, GLXDrawable, int, int, int, int);
-
-// Copies part of the back buffer to the window, where the window system can;
-// looked up once at start-up, empty where it cannot.
-CopySubBufferFunction copySubBuffer = nullptr;
 
 // On a software renderer the menu's full-screen background costs far more than
 // the spinning tori, so a menu left alone repaints and shows only their areas.
 void drawMenuFrame() {
     const MenuView view{mainMenu.scene.highlightY, viewportWidth, viewportHeight};
-    if (!menuRepaint.partOnly(view) || copySubBuffer == nullptr) {
+    if (!menuRepaint.partOnly(view) || !gameWindow::canShowPart()) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         mainMenu.scene.draw();
-        glutSwapBuffers();
+        gameWindow::swapBuffers();
         return;
     }
     // Each area gets the same frame: the tori turn once per frame, not per area.
@@ -91,8 +65,7 @@ void drawMenuFrame() {
     glDisable(GL_SCISSOR_TEST);
     // Copied after all are drawn, so the renderer finishes them in one go.
     for (const ScreenArea& area : areas) {
-        copySubBuffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), area.x, area.y, area.width,
-                      area.height);
+        gameWindow::showPart(area.x, area.y, area.width, area.height);
     }
 }
 
@@ -122,7 +95,7 @@ void drawScreen() {
     default:
         break;
     }
-    glutSwapBuffers();
+    gameWindow::swapBuffers();
 }
 
 std::vector<char*> argumentPointers(std::vector<std::string>& args) {
@@ -136,43 +109,8 @@ std::vector<char*> argumentPointers(std::vector<std::string>& args) {
 
 } // namespace
 
-void setUpLighting() {
-    const GLfloat white[] = {1.0f, 1.0f, 1.0f, 1.0f};
-    const GLfloat lightPosition[] = {0.0f, 1.0f, 1.0f, 1.0f};
-    const GLfloat lightColour[] = {1.0f, 1.0f, 1.0f, 0.0f};
-    const GLfloat noAmbient[] = {0.0f, 0.0f, 0.0f, 1.0f};
-
-    glShadeModel(GL_SMOOTH);
-    glEnable(GL_NORMALIZE);
-    glMaterialfv(GL_FRONT, GL_SPECULAR, white);
-    glMaterialf(GL_FRONT, GL_SHININESS, SHININESS);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, white);
-    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, lightColour);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, lightColour);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, noAmbient);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-}
-
-void findCopySubBuffer() {
-    Display* display = glXGetCurrentDisplay();
-    if (display == nullptr) {
-        return;
-    }
-    const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
-    if (extensions == nullptr || std::strstr(extensions, "GLX_MESA_copy_sub_buffer") == nullptr) {
-        return;
-    }
-    copySubBuffer = reinterpret_cast<CopySubBufferFunction>(
-        glXGetProcAddressARB(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
-}
-
 void startUp() {
     setUpLighting();
-    findCopySubBuffer();
     appState = STATE_MENU;
 
     mainMenu.scene.loadBackgroundTexture("menu3.jpg", IMAGE_FORMAT_JPEG);
@@ -196,12 +134,7 @@ void reshape(int width, int height) {
     viewportWidth = width;
     viewportHeight = height;
     glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(FIELD_OF_VIEW_DEGREES, PROJECTION_ASPECT, NEAR_PLANE, FAR_PLANE);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -CAMERA_DISTANCE);
+    setSceneProjection();
 }
 
 void display() {
@@ -234,22 +167,12 @@ int runZorblax(int argc, char** argv) {
 
     std::vector<std::string> glutArgs = commandLine.glutArgs;
     std::vector<char*> glutArgv = argumentPointers(glutArgs);
-    int glutArgc = static_cast<int>(glutArgs.size());
-    glutInit(&glutArgc, glutArgv.data());
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(WINDOW_WIDTH, WINDOW_HEIGHT);
-    glutInitWindowPosition(0, 0);
-    glutCreateWindow(WINDOW_TITLE);
+    gameWindow::open(static_cast<int>(glutArgs.size()), glutArgv.data());
     if (!commandLine.windowed) {
-        glutFullScreen();
+        gameWindow::goFullScreen();
     }
-    glutSetCursor(GLUT_CURSOR_NONE);
+    gameWindow::hideCursor();
 
     startUp();
-
-    glutDisplayFunc(display);
-    glutReshapeFunc(reshape);
-    glutIdleFunc(display);
-    glutMainLoop();
-    return EXIT_SUCCESS;
+    gameWindow::run(display, reshape);
 }

@@ -3,6 +3,11 @@
 
 #include <vector>
 
+// Pixel layouts as OpenGL numbers them (GL_RGB, GL_RGBA); the tile-font file
+// stores these codes too.
+constexpr int PIXEL_FORMAT_RGB = 0x1907;
+constexpr int PIXEL_FORMAT_RGBA = 0x1908;
+
 struct Image {
     static constexpr int RGB_BYTES = 3;  // R, G, B
     static constexpr int RGBA_BYTES = 4; // R, G, B, A

@@ -1,18 +1,18 @@
 #include "assets/tile_file_reader.h"
 
 #include "assets/image.h"
-#include "render/texture.h"
+#include "assets/tile_file_format.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-constexpr char MAGIC[] = "TileFile"; // stored with its zero byte
-constexpr std::streamsize MAGIC_BYTES = sizeof(MAGIC);
-constexpr std::streamoff LEADING_RESERVED_BYTES = 15;
-constexpr std::streamoff TRAILING_RESERVED_BYTES = 13;
-constexpr int INT_BYTES = 4;
+using tileFile::INT_BYTES;
+using tileFile::MAGIC;
+using tileFile::MAGIC_BYTES;
+constexpr std::streamoff LEADING_RESERVED_BYTES = tileFile::LEADING_RESERVED_BYTES;
+constexpr std::streamoff TRAILING_RESERVED_BYTES = tileFile::TRAILING_RESERVED_BYTES;
 constexpr int BITS_PER_BYTE = 8;
 
 int bytesForPixelFormat(int pixelFormat) {
@@ -105,7 +105,7 @@ TileFileStatus TileFileReader::readTile(const char* tag, TileImage& tile) {
         if (!readInt(tagLength)) {
             return TileFileStatus::TagNotFound;
         }
-        if (tagLength < 1 || tagLength > TILE_TAG_BYTES) {
+        if (tagLength < 1 || tagLength > tileFile::MAX_TAG_BYTES) {
             return TileFileStatus::BadTagLength;
         }
         if (!file.read(scratch, tagLength)) {

@@ -1,16 +1,13 @@
 // The file side of the tile font: checks the header of a tile-font file and finds
 // tagged tiles in it. Reports every failure to its caller and never ends the process.
-//
-// The file: a 17-byte header ("TileFile" and a zero byte, a value that is only
-// printed, the OpenGL pixel format of every tile), then tagged tile records up to
-// the end of the file. All integers are 32-bit signed little-endian.
+// The file's layout is in assets/tile_file_format.h.
 #pragma once
+
+#include "assets/tile_file_format.h"
 
 #include <cstdint>
 #include <istream>
 #include <vector>
-
-constexpr int TILE_TAG_BYTES = 256; // the longest tag, zero byte included
 
 // One tile's image as stored: rows top first, no padding between them.
 struct TileImage {
@@ -25,7 +22,7 @@ enum class TileFileStatus {
     NotTileFile,  // the magic differs or the header is cut short
     BadStream,    // the stream met an unrecoverable read error before this search
     TagNotFound,  // the file ends before a record with the tag
-    BadTagLength, // a tag length outside 1 to TILE_TAG_BYTES
+    BadTagLength, // a tag length outside 1 to tileFile::MAX_TAG_BYTES
     BadTileSize,  // negative rows or columns, or fewer than one byte per pixel
     CutShort,     // a record ends before its sizes, pixels or trailer
 };
@@ -59,5 +56,5 @@ class TileFileReader {
 
     std::istream& file;
     std::streamoff fileSize = 0;
-    char scratch[TILE_TAG_BYTES] = {};
+    char scratch[tileFile::MAX_TAG_BYTES] = {};
 };

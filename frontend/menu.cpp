@@ -1,6 +1,6 @@
 #include "frontend/menu.h"
 
-#include "app/platform.h"
+#include "platform/key_guard.h"
 
 std::uint32_t lastMenuKeyTime = 0;
 
@@ -21,10 +21,6 @@ constexpr MenuEntry MENU_ENTRIES[MENU_ENTRY_COUNT] = {
     {STATE_QUIT, -1.75f},
 };
 
-bool guardedKeyDown(int virtualKey) {
-    return isKeyDown(virtualKey) && elapsedSince(lastMenuKeyTime) >= MENU_KEY_GUARD_MS;
-}
-
 } // namespace
 
 Menu::Menu()
@@ -42,21 +38,22 @@ AppState Menu::stateForEntry(int entry) {
 }
 
 AppState Menu::update() {
+    KeyGuard guard(lastMenuKeyTime, MENU_KEY_GUARD_MS);
     // Up goes first and stamps the time, so Down held with it is refused.
-    if (guardedKeyDown(VK_UP)) {
+    if (guard.ready(VK_UP)) {
         moveSound.play();
         selected = selected == 0 ? MENU_ENTRY_COUNT - 1 : selected - 1;
-        lastMenuKeyTime = GetTickCount();
+        guard.renew();
     }
-    if (guardedKeyDown(VK_DOWN)) {
+    if (guard.ready(VK_DOWN)) {
         moveSound.play();
         selected = selected == MENU_ENTRY_COUNT - 1 ? 0 : selected + 1;
-        lastMenuKeyTime = GetTickCount();
+        guard.renew();
     }
     scene.highlightY = MENU_ENTRIES[selected].highlightY;
 
     // Return leaves the stamp alone: held on coming back, it chooses again.
-    if (guardedKeyDown(VK_RETURN)) {
+    if (guard.ready(VK_RETURN)) {
         selectSound.play();
         return stateForEntry(selected);
     }

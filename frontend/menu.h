@@ -3,7 +3,7 @@
 // the scene's picture, and the highlight is the scene's chrome bar.
 #pragma once
 
-#include "app/app_state.h"
+#include "frontend/app_state.h"
 #include "render/menu_scene.h"
 #include "sound/sound.h"
 

@@ -1,11 +1,12 @@
 #include "frontend/screens.h"
 
-#include "app/app_state.h"
-#include "app/platform.h"
-#include "assets/tile_font.h"
 #include "frontend/high_scores.h"
+#include "game/game.h"
+#include "platform/key_guard.h"
+#include "platform/window.h"
+#include "render/tile_font.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
 #include <cmath>
 #include <cstring>
@@ -125,7 +126,7 @@ void drawNameEntryFrame(NameEntry& entry) {
               static_cast<GLfloat>(std::cos(phase)));
     char cursor[] = {entry.underCursor(), '\0'};
     largeFont.drawString(cursor, entry.cursorX, NAME_Y);
-    glutSwapBuffers();
+    gameWindow::swapBuffers();
     colourPhase = static_cast<float>(phase + COLOUR_PHASE_STEP);
 }
 
@@ -134,14 +135,15 @@ void drawNameEntryFrame(NameEntry& entry) {
 // guard counts once however late a busy machine gets round to a poll.
 // True when Return was taken.
 bool takeNameKey(NameEntry& entry) {
+    KeyGuard guard(lastNameKeyTime, KEY_GUARD_MS);
     const std::uint32_t pollTime = GetTickCount();
     bool taken = false;
-    const auto accept = [pollTime, &taken](int key) {
-        if (taken || !isKeyDown(key) || pollTime - lastNameKeyTime < KEY_GUARD_MS) {
+    const auto accept = [&guard, pollTime, &taken](int key) {
+        if (taken || !isKeyDown(key) || !guard.passedAt(pollTime)) {
             return false;
         }
         taken = true;
-        lastNameKeyTime = GetTickCount();
+        guard.renew();
         return true;
     };
     if (accept(VK_RETURN)) {
@@ -182,7 +184,7 @@ void drawHighScoresFrame() {
         smallFont.drawNumber(entry.score, SCORE_X, y);
     }
     draw(highScoresFooter);
-    glutSwapBuffers();
+    gameWindow::swapBuffers();
 }
 
 void drawCreditsFrame() {
@@ -190,7 +192,7 @@ void drawCreditsFrame() {
     for (PlacedText& line : creditsLines) {
         draw(line);
     }
-    glutSwapBuffers();
+    gameWindow::swapBuffers();
 }
 
 void drawGameOverFrame() {
@@ -200,7 +202,7 @@ void drawGameOverFrame() {
     smallFont.drawNumber(lastScore, GAME_OVER_SCORE_X, GAME_OVER_SCORE_Y);
     draw(gameOverPrompt);
     draw(gameOverConsolation);
-    glutSwapBuffers();
+    gameWindow::swapBuffers();
 }
 
 void showHighScores() {

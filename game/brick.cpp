@@ -1,7 +1,7 @@
 #include "game/brick.h"
 
-#include "app/platform.h"
 #include "game/board.h"
+#include "platform/key_guard.h"
 #include "sound/sound.h"
 
 std::uint32_t lastBrickKeyTime = 0;
@@ -55,15 +55,7 @@ bool containsOffset(const CellOffset (&shape)[BRICK_CELL_COUNT], CellOffset offs
 // The stamp is renewed before the action is tried, so a blocked action still
 // uses up the turn.
 bool acceptKey(int virtualKey, std::uint32_t guardMs) {
-    if (!isKeyDown(virtualKey)) {
-        return false;
-    }
-    const std::uint32_t now = GetTickCount();
-    if (now - lastBrickKeyTime < guardMs) {
-        return false;
-    }
-    lastBrickKeyTime = now;
-    return true;
+    return KeyGuard(lastBrickKeyTime, guardMs).accept(virtualKey);
 }
 
 } // namespace

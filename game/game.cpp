@@ -1,14 +1,14 @@
 #include "game/game.h"
 
-#include "app/app_state.h"
-#include "app/platform.h"
 #include "game/game_random.h"
+#include "platform/platform.h"
 #include "sound/sound.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 std::uint32_t lastFallTime = 0;
+int lastScore = 0;
 
 namespace {
 
@@ -21,7 +21,7 @@ int randomKind() {
 
 } // namespace
 
-Game::Game() {
+Game::Game() : view(makeGameView()) {
     setRows(GAME_ROWS);
     setColumns(GAME_COLUMNS);
     allocateGrid(GAME_ROWS * GAME_COLUMNS);
@@ -138,5 +138,5 @@ void Game::removeFullRows() {
 }
 
 void Game::draw() {
-    view.drawFrame(getGrid(), getColumns(), getRows(), getScore(), getNextKind());
+    view->drawFrame(getGrid(), getColumns(), getRows(), getScore(), getNextKind());
 }

@@ -4,7 +4,7 @@
 
 #include "game/board.h"
 #include "game/brick.h"
-#include "render/game_scene.h"
+#include "game/game_view.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +16,8 @@ constexpr std::uint32_t LOCK_CHECK_MS = 350;
 
 // Tick count of the last gravity step, shared by every game and never reset.
 extern std::uint32_t lastFallTime;
+// Final score of the last finished game, for the screens after it.
+extern int lastScore;
 
 class Game : public Board {
   public:
@@ -59,5 +61,6 @@ class Game : public Board {
     int nextKind = 0;
     int fallIntervalMs = 0;
     bool restingAtSpawn = false;
-    BoardView view;
+    // Made first, before the grid: making it loads the block pictures.
+    std::unique_ptr<GameView> view;
 };

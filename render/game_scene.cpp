@@ -1,7 +1,8 @@
 #include "render/game_scene.h"
 
-#include "app/platform.h"
 #include "game/brick.h"
+#include "platform/key_guard.h"
+#include "platform/window.h"
 #include "render/ortho_projection.h"
 
 #include <GL/freeglut.h>
@@ -88,8 +89,9 @@ bool coversViewportMagnified() {
 }
 
 void acceptStyleKey() {
-    if (isKeyDown(VK_RETURN) && elapsedSince(lastStyleKeyTime) >= STYLE_KEY_GUARD_MS) {
-        lastStyleKeyTime = GetTickCount();
+    KeyGuard guard(lastStyleKeyTime, STYLE_KEY_GUARD_MS);
+    if (guard.ready(VK_RETURN)) {
+        guard.renew();
         displayStyle = (displayStyle + 1) % DISPLAY_STYLE_COUNT;
     }
 }
@@ -98,6 +100,10 @@ void acceptStyleKey() {
 
 BoardView::BoardView() {
     loadBlockTextures();
+}
+
+std::unique_ptr<GameView> makeGameView() {
+    return std::make_unique<BoardView>();
 }
 
 void BoardView::drawFrame(const int* grid, int columns, int rows, int score, int nextKind) {
@@ -141,7 +147,7 @@ void BoardView::drawFrame(const int* grid, int columns, int rows, int score, int
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
     gameScene->drawOverlay(&hudInfo);
-    glutSwapBuffers();
+    gameWindow::swapBuffers();
 
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_LIGHTING);

@@ -2,8 +2,9 @@
 // full-screen overlay picture, the score and the next-brick preview (GameScene).
 #pragma once
 
-#include "assets/tile_font.h"
+#include "game/game_view.h"
 #include "render/texture.h"
+#include "render/tile_font.h"
 
 #include <cstdint>
 
@@ -32,11 +33,11 @@ extern float previewAngle;
 extern HudInfo hudInfo;
 
 // Part of every game: constructing it reads the block pictures again.
-class BoardView {
+class BoardView : public GameView {
   public:
     BoardView();
     // Clears, draws the board, the overlay and the head-up display, and swaps.
-    void drawFrame(const int* grid, int columns, int rows, int score, int nextKind);
+    void drawFrame(const int* grid, int columns, int rows, int score, int nextKind) override;
 };
 
 class GameSceneBase {

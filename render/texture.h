@@ -1,14 +1,12 @@
 // One mipmapped OpenGL texture, read from a JPEG or TGA file or built from pixels.
 #pragma once
 
+#include "assets/image.h"
+
 // How load reads a file: the code alone decides, never the file name.
 constexpr int IMAGE_FORMAT_NONE = 0;
 constexpr int IMAGE_FORMAT_JPEG = 1;
 constexpr int IMAGE_FORMAT_TGA = 2;
-
-// Pixel layouts createFromPixels accepts, as their OpenGL codes (GL_RGB, GL_RGBA).
-constexpr int PIXEL_FORMAT_RGB = 0x1907;
-constexpr int PIXEL_FORMAT_RGBA = 0x1908;
 
 class Texture {
   public:

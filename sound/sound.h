@@ -3,7 +3,7 @@
 // object silent and the game goes on.
 #pragma once
 
-#include "sound/sound_device.h"
+#include "platform/sound_device.h"
 
 // A Music's channel until its stream has been started.
 constexpr int NO_CHANNEL = 66;

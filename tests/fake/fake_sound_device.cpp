@@ -1,7 +1,7 @@
 // Fake sound device linked into the tests in place of the SDL2_mixer one.
 #include "tests/fake/fake_sound_device.h"
 
-#include "sound/sound_device.h"
+#include "platform/sound_device.h"
 
 #include <list>
 #include <map>

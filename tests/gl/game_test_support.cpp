@@ -4,6 +4,7 @@
 #include "game/brick.h"
 #include "game/game.h"
 #include "render/game_scene.h"
+#include "render/scene_setup.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/fake/fake_sound_device.h"
 #include "tests/gl/gl_test_environment.h"
@@ -14,14 +15,13 @@
 
 namespace {
 
-constexpr double FIELD_OF_VIEW_DEGREES = 65.0;
 constexpr double PI = 3.14159265358979323846;
 constexpr int SAMPLE_RADIUS = 2;
 
 } // namespace
 
 ScreenPoint projectToWindow(double eyeX, double eyeY, double eyeZ) {
-    const double focal = 1.0 / std::tan(FIELD_OF_VIEW_DEGREES / 2.0 * PI / 180.0);
+    const double focal = 1.0 / std::tan(SCENE_FIELD_OF_VIEW_DEGREES / 2.0 * PI / 180.0);
     const double ndcX = focal * eyeX / -eyeZ;
     const double ndcY = focal * eyeY / -eyeZ;
     return {static_cast<int>(std::lround((ndcX + 1.0) / 2.0 * GL_TEST_WINDOW_WIDTH)),

@@ -1,10 +1,11 @@
 #include "tests/gl/gl_test_environment.h"
 
 #include "app/shell.h"
+#include "platform/window.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/harness/xvfb_server.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,8 +20,6 @@ namespace {
 constexpr int EVENT_PUMP_ROUNDS = 20;
 constexpr int RGB_BYTES = 3;
 constexpr const char* PARENT_DISPLAY_VARIABLE = "ZORBLAX_GL_TEST_DISPLAY";
-
-void drawNothing() {}
 
 // Our own connection for reading the screen back; closed before the server goes.
 std::unique_ptr<XSession> screenReader;
@@ -44,12 +43,7 @@ class GlEnvironment : public ::testing::Environment {
         int argc = 1;
         char name[] = "gl_tests";
         char* argv[] = {name, nullptr};
-        glutInit(&argc, argv);
-        glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-        glutInitWindowSize(GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT);
-        glutInitWindowPosition(0, 0);
-        glutCreateWindow("Zorblax");
-        glutDisplayFunc(drawNothing);
+        gameWindow::open(argc, argv, {GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT});
         pumpWindowEvents();
         reshape(GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT);
         screenReader = std::make_unique<XSession>(display);
@@ -59,7 +53,7 @@ class GlEnvironment : public ::testing::Environment {
         // Let GLUT close its connection first: Xlib ends the process when the
         // server goes away under an open one.
         screenReader.reset();
-        glutExit();
+        gameWindow::close();
         server.reset();
     }
 
@@ -71,7 +65,7 @@ class GlEnvironment : public ::testing::Environment {
 
 void pumpWindowEvents() {
     for (int i = 0; i < EVENT_PUMP_ROUNDS; ++i) {
-        glutMainLoopEvent();
+        gameWindow::handleEvents();
     }
 }
 

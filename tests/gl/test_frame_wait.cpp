@@ -1,7 +1,7 @@
 // The display pass's frame wait, run for real against the fake clock.
-#include "app/app_state.h"
 #include "app/frame_limiter.h"
 #include "app/shell.h"
+#include "frontend/app_state.h"
 #include "tests/fake/fake_platform.h"
 
 #include <gtest/gtest.h>

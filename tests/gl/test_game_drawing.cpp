@@ -1,9 +1,9 @@
 // What a game's frame shows, read back from the test window.
-#include "app/platform.h"
 #include "assets/tga_reader.h"
 #include "game/board.h"
 #include "game/brick.h"
 #include "game/game.h"
+#include "platform/platform.h"
 #include "render/game_scene.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/gl/game_test_support.h"

@@ -1,10 +1,10 @@
 // One game's rules with the fake clock and keys, drawing every step for real.
-#include "app/app_state.h"
-#include "app/platform.h"
+#include "frontend/app_state.h"
 #include "game/brick.h"
 #include "game/game.h"
 #include "game/game_random.h"
 #include "game/game_runner.h"
+#include "platform/platform.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/fake/fake_sound_device.h"
 #include "tests/gl/game_test_support.h"

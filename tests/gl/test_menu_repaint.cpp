@@ -2,11 +2,12 @@
 // its tori turn, and the window shows exactly what whole frames would show.
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
 #include "app/menu_repaint.h"
-#include "app/platform.h"
 #include "app/shell.h"
+#include "frontend/app_state.h"
 #include "frontend/menu.h"
+#include "platform/platform.h"
+#include "render/scene_setup.h"
 #include "render/texture.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/gl/gl_test_environment.h"
@@ -75,7 +76,6 @@ class MenuRepaintDrawingTest : public ::testing::Test {
         lastMenuKeyTime = 0;
         reshape(GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT);
         setUpLighting();
-        findCopySubBuffer();
         mainMenu.scene.loadBackgroundTexture("menu3.jpg", IMAGE_FORMAT_JPEG);
         mainMenu.scene.loadChromeTexture("chrome.jpg", IMAGE_FORMAT_JPEG);
         appState = STATE_MENU;

@@ -1,10 +1,11 @@
 // The screens around a game, drawn in a real OpenGL window while the fake key
 // table and clock stand in for the player.
-#include "app/app_state.h"
-#include "app/platform.h"
-#include "assets/tile_font.h"
+#include "frontend/app_state.h"
 #include "frontend/high_scores.h"
 #include "frontend/screens.h"
+#include "game/game.h"
+#include "platform/platform.h"
+#include "render/tile_font.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/gl/gl_test_environment.h"
 #include "tests/support/temp_directory.h"

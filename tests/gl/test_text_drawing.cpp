@@ -1,8 +1,8 @@
-#include "assets/tile_font.h"
+#include "render/tile_font.h"
 
+#include "assets/tile_file_format.h"
 #include "tests/gl/gl_test_environment.h"
 #include "tests/support/temp_directory.h"
-#include "tests/support/tile_file_writer.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 
 namespace {
 
-using Bytes = TileFileBytes;
+using Bytes = tileFile::Bytes;
 
 // The header's first number; the reader only prints it.
 constexpr std::int32_t FONT_FILE_VALUE = 1;
@@ -62,12 +62,12 @@ Bytes glyphPixels(char c) {
 
 // All glyphs, then a second, black "a" that must never be used.
 Bytes glyphFontFile() {
-    Bytes bytes = tileFileHeader(FONT_FILE_VALUE, TILE_FORMAT_RGBA);
+    Bytes bytes = tileFile::header(FONT_FILE_VALUE, PIXEL_FORMAT_RGBA);
     for (const char* c = GLYPHS; *c != '\0'; ++c) {
-        appendTileRecord(bytes, std::string(1, *c), GLYPH_SIDE, GLYPH_SIDE, RGBA_BYTES,
-                         glyphPixels(*c));
+        tileFile::appendRecord(bytes, std::string(1, *c), GLYPH_SIDE, GLYPH_SIDE, RGBA_BYTES,
+                               glyphPixels(*c));
     }
-    appendTileRecord(bytes, "a", 1, 1, RGBA_BYTES, {0, 0, 0, 255});
+    tileFile::appendRecord(bytes, "a", 1, 1, RGBA_BYTES, {0, 0, 0, 255});
     return bytes;
 }
 
@@ -341,9 +341,9 @@ TEST_F(TextDrawingTest, LeavesTheStateTheGameRelyOn) {
 
 TEST(TileFontTexture, TilesBecomeFourComponentTexturesWhateverTheirRowLength) {
     // 2 x 2 RGB tiles have 6-byte rows, which the default unpack alignment would skew.
-    Bytes file = tileFileHeader(FONT_FILE_VALUE, TILE_FORMAT_RGB);
+    Bytes file = tileFile::header(FONT_FILE_VALUE, PIXEL_FORMAT_RGB);
     const Bytes rgb = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
-    appendTileRecord(file, "q", 2, 2, RGB_BYTES, rgb);
+    tileFile::appendRecord(file, "q", 2, 2, RGB_BYTES, rgb);
     const std::unique_ptr<TileFont> font = fontFrom(file, SMALL_SIZE, SMALL_SIZE);
     ASSERT_NE(font, nullptr);
     const std::unique_ptr<Texture> texture = font->findTag("q");

@@ -2,8 +2,8 @@
 // driver: everything the mixer outputs lands in a file, faster than real time,
 // and the tests read it back. Each case needs a process of its own (ctest runs
 // them so), because SDL picks its driver once.
+#include "platform/sound_device.h"
 #include "sound/sound.h"
-#include "sound/sound_device.h"
 #include "tests/support/disk_recording.h"
 #include "tests/support/temp_directory.h"
 

@@ -1,6 +1,6 @@
-#include "app/platform.h"
 #include "game/board.h"
 #include "game/brick.h"
+#include "platform/platform.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/fake/fake_sound_device.h"
 

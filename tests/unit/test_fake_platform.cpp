@@ -1,4 +1,4 @@
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "tests/fake/fake_platform.h"
 
 #include <gtest/gtest.h>

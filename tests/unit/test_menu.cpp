@@ -2,7 +2,7 @@
 // shared guard, wrap-around, choosing an entry, and what the scene is told.
 #include "frontend/menu.h"
 
-#include "app/platform.h"
+#include "platform/platform.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/fake/fake_sound_device.h"
 

@@ -1,6 +1,6 @@
-#include "assets/tile_font.h"
+#include "assets/tile_file_format.h"
+#include "render/tile_font.h"
 #include "tests/support/temp_directory.h"
-#include "tests/support/tile_file_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-using Bytes = TileFileBytes;
+using Bytes = tileFile::Bytes;
 
 constexpr std::int32_t HEADER_VALUE = 7;
 constexpr unsigned char RESERVED_FILL = 0xEE; // the reader must not care what is there
@@ -23,16 +23,17 @@ constexpr int RGB_BYTES = 3;
 constexpr std::int32_t HUGE_SIDE = 0x7FFFFFFF;
 constexpr const char* HEADER_LINE = "TileFile 7 6408\n";
 
-Bytes fontHeader(std::int32_t value = HEADER_VALUE, std::int32_t format = TILE_FORMAT_RGBA,
-                 const std::string& magic = TILE_FILE_MAGIC) {
-    return tileFileHeader(value, format, magic);
+Bytes fontHeader(std::int32_t value = HEADER_VALUE, std::int32_t format = PIXEL_FORMAT_RGBA,
+                 const std::string& magic = std::string(tileFile::MAGIC, tileFile::MAGIC_BYTES)) {
+    return tileFile::header(value, format, magic);
 }
 
 // The record's stored tag is `tag` with its zero byte unless `tagLength` says otherwise.
 void appendRecord(Bytes& bytes, const std::string& tag, std::int32_t rows, std::int32_t columns,
                   std::int32_t bytesPerPixel, const Bytes& pixels,
                   std::optional<std::int32_t> tagLength = std::nullopt) {
-    appendTileRecord(bytes, tag, rows, columns, bytesPerPixel, pixels, RESERVED_FILL, tagLength);
+    tileFile::appendRecord(bytes, tag, rows, columns, bytesPerPixel, pixels, RESERVED_FILL,
+                           tagLength);
 }
 
 Bytes solidPixels(int count, int bytesPerPixel, unsigned char value) {
@@ -68,8 +69,8 @@ class TileFontTest : public testing::Test {
 
 TEST_F(TileFontTest, PrintsTheHeaderLineOncePerFont) {
     const std::vector<std::pair<Bytes, std::string>> headers = {
-        {fontHeader(HEADER_VALUE, TILE_FORMAT_RGBA), "TileFile 7 6408\n"},
-        {fontHeader(-3, TILE_FORMAT_RGB), "TileFile -3 6407\n"},
+        {fontHeader(HEADER_VALUE, PIXEL_FORMAT_RGBA), "TileFile 7 6408\n"},
+        {fontHeader(-3, PIXEL_FORMAT_RGB), "TileFile -3 6407\n"},
     };
     for (const auto& [header, line] : headers) {
         writeFont(withRecord(header, "a", 1));
@@ -116,7 +117,7 @@ TEST_F(TileFontTest, ReadsTheFirstRecordWithTheExactTag) {
 }
 
 TEST_F(TileFontTest, PadsATileSmallerThanTheFilesPixelFormat) {
-    Bytes bytes = fontHeader(HEADER_VALUE, TILE_FORMAT_RGBA);
+    Bytes bytes = fontHeader(HEADER_VALUE, PIXEL_FORMAT_RGBA);
     appendRecord(bytes, "a", 1, 2, RGB_BYTES, {1, 2, 3, 4, 5, 6});
     writeFont(bytes);
     testing::internal::CaptureStdout();
@@ -154,9 +155,9 @@ std::vector<FailureCase> failureCases() {
     const Bytes twoTiles = withRecord(withRecord(fontHeader(), "b", 2), "a", 1);
     return {
         {"no font file", {}, nullptr, NOT_A_TILE_FILE},
-        {"other magic", fontHeader(HEADER_VALUE, TILE_FORMAT_RGBA, std::string("TileFilf", 9)),
+        {"other magic", fontHeader(HEADER_VALUE, PIXEL_FORMAT_RGBA, std::string("TileFilf", 9)),
          nullptr, NOT_A_TILE_FILE},
-        {"magic without its zero byte", fontHeader(HEADER_VALUE, TILE_FORMAT_RGBA, "TileFileX"),
+        {"magic without its zero byte", fontHeader(HEADER_VALUE, PIXEL_FORMAT_RGBA, "TileFileX"),
          nullptr, NOT_A_TILE_FILE},
         {"header cut short", withoutLast(fontHeader(), 1), nullptr, NOT_A_TILE_FILE},
         {"header only", fontHeader(), "a",
@@ -183,15 +184,15 @@ std::vector<FailureCase> failureCases() {
         {"sizes larger than the file", recordWithSizes(HUGE_SIDE, HUGE_SIDE, HUGE_SIDE), "a",
          CUT_SHORT},
         {"sizes cut short",
-         withoutLast(recordWithSizes(1, 1, RGBA_BYTES), TILE_RECORD_TRAILER_BYTES + 2), "a",
+         withoutLast(recordWithSizes(1, 1, RGBA_BYTES), tileFile::TRAILING_RESERVED_BYTES + 2), "a",
          CUT_SHORT},
         {"pixels of the wanted tile cut short",
-         withoutLast(withRecord(fontHeader(), "a", 1), TILE_RECORD_TRAILER_BYTES + 1), "a",
+         withoutLast(withRecord(fontHeader(), "a", 1), tileFile::TRAILING_RESERVED_BYTES + 1), "a",
          CUT_SHORT},
         {"trailer of the wanted tile cut short", withoutLast(withRecord(fontHeader(), "a", 1), 1),
          "a", CUT_SHORT},
         {"skipped tile cut short",
-         withoutLast(withRecord(fontHeader(), "b", 1), TILE_RECORD_TRAILER_BYTES + 1), "a",
+         withoutLast(withRecord(fontHeader(), "b", 1), tileFile::TRAILING_RESERVED_BYTES + 1), "a",
          CUT_SHORT},
         {"tile after a good one cut short", withoutLast(twoTiles, 1), "a", CUT_SHORT},
     };

@@ -10,10 +10,7 @@ namespace assetgen {
 class TileFontWriter {
   public:
     static constexpr int32_t HEADER_VALUE = 1;
-    static constexpr int32_t PIXEL_FORMAT_RGBA = 6408; // GL_RGBA
-    static constexpr int BYTES_PER_PIXEL = 4;
-    static constexpr int LEADING_RESERVED_BYTES = 15;
-    static constexpr int TRAILING_RESERVED_BYTES = 13;
+    static constexpr int BYTES_PER_PIXEL = 4; // every tile is RGBA
 
     // `rgba` holds rows * columns pixels, top row first.
     void addTile(const std::string& tag, int rows, int columns, const std::vector<uint8_t>& rgba);

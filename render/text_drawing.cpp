@@ -1,5 +1,5 @@
 // The drawing side of TileFont: one textured quad per glyph in a display list.
-#include "assets/tile_font.h"
+#include "render/tile_font.h"
 
 #include "render/ortho_projection.h"
 

@@ -1,6 +1,6 @@
 // Real platform back end: key state straight from the X server's key map on a
 // connection of our own, so keys stay current inside loops that handle no events.
-#include "app/platform.h"
+#include "platform/platform.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>

@@ -1,7 +1,7 @@
 // The sound layer on SDL2_mixer. SDL mixes on an audio thread of its own; the
 // game only calls in from its main thread. The device may open during static
 // initialisation, so all state lives in a function-local static.
-#include "sound/sound_device.h"
+#include "platform/sound_device.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>

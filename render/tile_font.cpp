@@ -1,4 +1,4 @@
-#include "assets/tile_font.h"
+#include "render/tile_font.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -12,6 +12,3 @@ constexpr AppState STATE_NONE = 4;
 constexpr AppState STATE_MENU = 5;
 
 extern AppState appState;
-
-// Final score of the last finished game.
-extern int lastScore;

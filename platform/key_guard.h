@@ -1,0 +1,41 @@
+// The one timing rule every guarded key shares: a key counts only when at least
+// the guard's interval has passed since its stamp. Each feature keeps its own
+// program-wide stamp; the guard only reads and renews it.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <cstdint>
+
+class KeyGuard {
+  public:
+    KeyGuard(std::uint32_t& stamp, std::uint32_t intervalMs)
+        : stamp(stamp), intervalMs(intervalMs) {}
+
+    // Whether the interval has passed at tick count `now`. Unsigned arithmetic
+    // keeps this right across the wrap of the tick count.
+    bool passedAt(std::uint32_t now) const { return now - stamp >= intervalMs; }
+
+    // The key is held and the interval has passed; reads the clock once.
+    bool ready(int virtualKey) const { return isKeyDown(virtualKey) && passedAt(GetTickCount()); }
+
+    // Like ready, but also stamps the tick count it read when the key counts.
+    bool accept(int virtualKey) {
+        if (!isKeyDown(virtualKey)) {
+            return false;
+        }
+        const std::uint32_t now = GetTickCount();
+        if (!passedAt(now)) {
+            return false;
+        }
+        stamp = now;
+        return true;
+    }
+
+    // Starts the interval again from now.
+    void renew() { stamp = GetTickCount(); }
+
+  private:
+    std::uint32_t& stamp;
+    std::uint32_t intervalMs;
+};

@@ -1,0 +1,51 @@
+// The game's window on the window system: opening it, its real size, and
+// showing what was drawn, whole or in parts. Any layer may include this; only
+// the back end (platform/window_glut.cpp) talks to GLUT's window calls, GLX and X.
+#pragma once
+
+namespace gameWindow {
+
+// What every window of the game starts as: 640 x 480 at the top-left corner.
+constexpr int START_WIDTH = 640;
+constexpr int START_HEIGHT = 480;
+constexpr const char* TITLE = "Zorblax";
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+// Initialises the toolkit with the command line (program name first, then the
+// toolkit's own options), opens the RGB, double-buffered window with a depth
+// buffer, titled TITLE, START_WIDTH x START_HEIGHT at (0, 0) (or the size
+// given), and makes its OpenGL context current. A failure ends the process
+// through exit().
+void open(int argc, char** argv, Size size = {START_WIDTH, START_HEIGHT});
+// Whether the window system has asked the window to draw itself at least
+// once, which it does once the window is on screen.
+bool shownOnce();
+// Switches the open window to full screen.
+void goFullScreen();
+void hideCursor();
+
+// Runs the toolkit's loop for ever: `display` as both display and idle
+// callback, `reshape` for every new window size.
+[[noreturn]] void run(void (*display)(), void (*reshape)(int width, int height));
+// Handles the window events that are waiting, without blocking.
+void handleEvents();
+// Closes the window and the toolkit's connection.
+void close();
+
+// The drawable's size as the window system has it now; {0, 0} when unknown.
+// Blocking loops see no resize events, so the shell asks at every pass.
+Size currentSize();
+
+// Shows the back buffer.
+void swapBuffers();
+// Whether showPart works on this window system.
+bool canShowPart();
+// Copies one area of the back buffer to the window (x, y from the bottom-left,
+// as OpenGL counts); does nothing where canShowPart is false.
+void showPart(int x, int y, int width, int height);
+
+} // namespace gameWindow

@@ -1,0 +1,44 @@
+#include "render/scene_setup.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+namespace {
+
+constexpr double PROJECTION_ASPECT = 1.0;
+constexpr double NEAR_PLANE = 1.5;
+constexpr double FAR_PLANE = 2000.0;
+constexpr float CAMERA_DISTANCE = 10.0f;
+constexpr float SHININESS = 50.0f;
+
+} // namespace
+
+void setUpLighting() {
+    const GLfloat white[] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const GLfloat lightPosition[] = {0.0f, 1.0f, 1.0f, 1.0f};
+    const GLfloat lightColour[] = {1.0f, 1.0f, 1.0f, 0.0f};
+    const GLfloat noAmbient[] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_NORMALIZE);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, white);
+    glMaterialf(GL_FRONT, GL_SHININESS, SHININESS);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, lightColour);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, lightColour);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, noAmbient);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+}
+
+void setSceneProjection() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(SCENE_FIELD_OF_VIEW_DEGREES, PROJECTION_ASPECT, NEAR_PLANE, FAR_PLANE);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -CAMERA_DISTANCE);
+}

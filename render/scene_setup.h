@@ -1,0 +1,15 @@
+// The fixed 3D set-up every screen draws under: the light and material that
+// start-up sets once, and the perspective projection of the scene.
+#pragma once
+
+// The scene's vertical field of view; the projection's aspect is fixed at 1.0,
+// not the window's, so a 4:3 window shows the scene stretched sideways.
+constexpr double SCENE_FIELD_OF_VIEW_DEGREES = 65.0;
+
+// Smooth shading, the white shiny front material, light 0 at (0, 1, 1), no
+// ambient light; lighting, light 0, depth test and back-face culling on.
+void setUpLighting();
+
+// Replaces the projection with the scene's perspective and the model-view
+// matrix with the camera's, 10 units back from the origin.
+void setSceneProjection();
