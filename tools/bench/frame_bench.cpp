@@ -10,9 +10,11 @@
 #include "app/shell.h"
 #include "game/board.h"
 #include "game/game.h"
+#include "platform/window.h"
 #include "render/game_scene.h"
+#include "render/scene_setup.h"
 
-#include <GL/freeglut.h>
+#include <GL/gl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -27,12 +29,6 @@ constexpr int DEFAULT_FRAMES = 200;
 // Enough frames for llvmpipe to compile every shader variant a frame needs.
 constexpr int WARM_UP_FRAMES = 20;
 constexpr int MAP_WAIT_ROUNDS = 2000;
-
-bool windowShown = false;
-
-void noteShown() {
-    windowShown = true;
-}
 
 // What a new game shows: columns 0 and 11 and the bottom row.
 std::vector<int> wallsOnly() {
@@ -88,17 +84,11 @@ int main(int argc, char** argv) {
         return EXIT_FAILURE;
     }
 
-    int glutArgc = 1;
-    glutInit(&glutArgc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowSize(width, height);
-    glutInitWindowPosition(0, 0);
-    glutCreateWindow("Zorblax");
-    glutDisplayFunc(noteShown);
-    for (int i = 0; i < MAP_WAIT_ROUNDS && !windowShown; ++i) {
-        glutMainLoopEvent();
+    gameWindow::open(1, argv, {width, height});
+    for (int i = 0; i < MAP_WAIT_ROUNDS && !gameWindow::shownOnce(); ++i) {
+        gameWindow::handleEvents();
     }
-    if (!windowShown) {
+    if (!gameWindow::shownOnce()) {
         std::fprintf(stderr, "%s: the window was never shown\n", argv[0]);
         return EXIT_FAILURE;
     }
