@@ -1,6 +1,7 @@
 // The three operating-system services the whole game runs on: polling a key,
-// reading the millisecond tick count, and sleeping. The game links one back end:
-// the real one (X11 key map, monotonic clock) or the tests' fake one.
+// reading the millisecond tick count, and sleeping. Any layer may include this.
+// The game links one back end: the real one (platform_x11.cpp: X11 key map,
+// monotonic clock) or the tests' fake one.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The small sound layer under the game's music and effects: a mixer on the
 // sound card, looping streams and samples played on free channels. The game
 // links the SDL2_mixer back end; the tests link a fake that records the calls.
+// Only sound/ and the back ends include this.
 // Every call on an empty handle, or before the device is open, does nothing.
 #pragma once
 
