@@ -3,6 +3,7 @@
 #include "game/brick.h"
 #include "platform/key_guard.h"
 #include "platform/window.h"
+#include "render/gl_state.h"
 #include "render/ortho_projection.h"
 
 #include <GL/freeglut.h>
@@ -64,16 +65,8 @@ void setFrontDiffuse(float alpha) {
 
 // Translucent sphere-mapped drawing: the pictures act as reflections on the cubes.
 void beginTranslucentSphereMap() {
-    glEnable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
+    beginTranslucent();
+    beginSphereMap();
 }
 
 // Whether the bound texture, stretched over the whole viewport, is magnified
@@ -110,8 +103,7 @@ void BoardView::drawFrame(const int* grid, int columns, int rows, int score, int
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glDepthMask(GL_TRUE);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
+    endSphereMap();
     glDisable(GL_BLEND);
 
     hudInfo.score = score;
@@ -144,8 +136,7 @@ void BoardView::drawFrame(const int* grid, int columns, int rows, int score, int
         }
     }
 
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
+    endSphereMap();
     gameScene->drawOverlay(&hudInfo);
     gameWindow::swapBuffers();
 
@@ -236,7 +227,6 @@ void GameScene::drawHud(const HudInfo* info) {
         }
     }
 
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
+    endSphereMap();
     previewAngle = static_cast<float>(previewAngle + PREVIEW_SPIN_PER_FRAME);
 }

@@ -16,11 +16,3 @@ void popOrthoProjection() {
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
 }
-
-void beginTranslucentOverlay() {
-    glEnable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-    glDepthMask(GL_FALSE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-}

@@ -11,6 +11,3 @@ void pushOrthoProjection(int left, int top, int right, int bottom);
 
 // Restores the pushed projection and selects the model-view matrix, leaving it as it is.
 void popOrthoProjection();
-
-// Translucent overlay drawing: alpha blending, both faces drawn, no depth writes.
-void beginTranslucentOverlay();

@@ -1,6 +1,7 @@
 // The drawing side of TileFont: one textured quad per glyph in a display list.
 #include "render/tile_font.h"
 
+#include "render/gl_state.h"
 #include "render/ortho_projection.h"
 
 #include <GL/gl.h>

@@ -1,0 +1,18 @@
+// The OpenGL state set-ups that several drawings share. Each drawing sets what
+// it needs when it starts and leaves behind what it does not switch back.
+#pragma once
+
+// Translucent drawing: alpha blending (source alpha over one minus it), both
+// faces drawn.
+void beginTranslucent();
+
+// Translucent drawing that also leaves the depth buffer alone: the overlay, the
+// text, the menu's chrome parts.
+void beginTranslucentOverlay();
+
+// The bound texture repeats both ways and is laid on by sphere mapping, so the
+// picture shows as a reflection on the surface.
+void beginSphereMap();
+
+// Switches sphere mapping's texture-coordinate generation off again.
+void endSphereMap();
