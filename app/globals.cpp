@@ -46,6 +46,13 @@ TileFont largeFont(LARGE_FONT_SIZE, LARGE_FONT_SIZE);
 Texture blockTexture;
 Texture chromeTexture;
 
+// The rules draw through a GameView; the renderer's BoardView is the one the
+// game uses. Tied here, at the top, so that neither layer names the other's
+// side of it.
+std::unique_ptr<GameView> makeGameView() {
+    return std::make_unique<BoardView>();
+}
+
 HighScoreTable highScores;
 GameScene* gameScene = nullptr;
 GameRunner gameRunner;

@@ -12,6 +12,7 @@ class GameView {
     virtual void drawFrame(const int* grid, int columns, int rows, int score, int nextKind) = 0;
 };
 
-// A new game's view. Defined by the renderer, which the program links: making
-// one loads the block pictures again, at every new game.
+// A new game's view; making one loads the block pictures again, at every new
+// game. Defined with the program-wide objects (app/globals.cpp), which choose the
+// renderer's BoardView.
 std::unique_ptr<GameView> makeGameView();

@@ -95,10 +95,6 @@ BoardView::BoardView() {
     loadBlockTextures();
 }
 
-std::unique_ptr<GameView> makeGameView() {
-    return std::make_unique<BoardView>();
-}
-
 void BoardView::drawFrame(const int* grid, int columns, int rows, int score, int nextKind) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
