@@ -78,17 +78,8 @@ void drawMenuFrame() {
         glutSwapBuffers();
         return;
     }
-    // Each area gets the same frame: the tori turn once per frame, not per area.
-    const float angle = torusAngle;
     const auto areas = mainMenu.scene.spinningAreas();
-    glEnable(GL_SCISSOR_TEST);
-    for (const ScreenArea& area : areas) {
-        torusAngle = angle;
-        glScissor(area.x, area.y, area.width, area.height);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        mainMenu.scene.draw();
-    }
-    glDisable(GL_SCISSOR_TEST);
+    mainMenu.scene.drawSpinningAreas(areas);
     // Copied after all are drawn, so the renderer finishes them in one go.
     for (const ScreenArea& area : areas) {
         copySubBuffer(glXGetCurrentDisplay(), glXGetCurrentDrawable(), area.x, area.y, area.width,
