@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,10 @@ void findCopySubBuffer() {
 }
 
 void startUp() {
+    constexpr int LARGE_ALLOCATION_BYTES = 128 * 1024;
+    // Large buffers (decoded pictures, mipmap levels) go back to the system when
+    // freed; glibc's default would keep the next ones of that size in the heap.
+    mallopt(M_MMAP_THRESHOLD, LARGE_ALLOCATION_BYTES);
     setUpLighting();
     findCopySubBuffer();
     appState = STATE_MENU;
