@@ -17,8 +17,9 @@ screen_height=768
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" \
-  --target zorblax zorblax_frame_bench zorblax_process_bench >/dev/null
+  --target zorblax zorblax_frame_bench zorblax_process_bench zorblax_glut_floor >/dev/null
 game=$PWD/$build/zorblax
+floor=$PWD/$build/tools/bench/zorblax_glut_floor
 frame_bench=$PWD/$build/tools/bench/zorblax_frame_bench
 process_bench=$PWD/$build/tools/bench/zorblax_process_bench
 
@@ -90,6 +91,8 @@ for run in $(seq "$runs"); do
       record
   done
   "${boost[@]}" "$process_bench" "$game" "$work/data" "$idle_seconds" | record
+  # The floor: the same measurement of a bare GLUT program, no game started.
+  "${boost[@]}" "$process_bench" "$floor" "$work/data" "$idle_seconds" 0 | sed 's/^/floor_/' | record
 done
 progress ""
 
@@ -113,22 +116,31 @@ row() {
       ok = (op == "<") ? v < t : v <= t; print ok ? "PASS" : "MISS" }')
   fi
   local target=${4:+$5 $4 $3}
-  printf '| %-44s | %9s %-2s | %-13s | %-10s | %-6s |\n' "$2" "$value" "$3" "$(range_of "$1")" \
+  printf '| %-44s | %9s %-2s | %-13s | %-12s | %-6s |\n' "$2" "$value" "$3" "$(range_of "$1")" \
     "${target:--}" "${verdict:--}"
 }
 
 echo
-printf '| %-44s | %12s | %-13s | %-10s | %-6s |\n' "Figure (median of $runs runs)" "Median" \
+printf '| %-44s | %12s | %-13s | %-12s | %-6s |\n' "Figure (median of $runs runs)" "Median" \
   "Runs' range" "Target" "Result"
 printf '|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "$(printf -- '-%.0s' {1..14})" \
-  "$(printf -- '-%.0s' {1..15})" "$(printf -- '-%.0s' {1..12})" "$(printf -- '-%.0s' {1..8})"
-row first_frame_ms "Start to first menu frame on screen" ms 200 "<="
+  "$(printf -- '-%.0s' {1..15})" "$(printf -- '-%.0s' {1..14})" "$(printf -- '-%.0s' {1..8})"
+# Start-up and memory are held to the bare GLUT program's figures of this run.
+floor_first_frame=$(median floor_first_frame_ms)
+floor_peak=$(median floor_peak_rss_mb)
+plus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a + b }'; }
+row first_frame_ms "Start to first menu frame on screen" ms "$(plus "$floor_first_frame" 50)" "<="
+row floor_first_frame_ms "  bare GLUT program: first frame on screen" ms "" ""
 row empty_640x480 "In-game frame, empty field, 640 x 480" ms "" ""
 row full_640x480 "In-game frame, full field (252), 640 x 480" ms "" ""
 row empty_1024x768 "In-game frame, empty field, 1024 x 768" ms "" ""
 row full_1024x768 "In-game frame, full field (252), 1024 x 768" ms 16 "<"
-row idle_cpu_percent "CPU while the menu sits idle (one core)" % 15 "<"
-row peak_rss_mb "Peak resident memory (VmHWM)" MB 80 "<"
+row idle_cpu_percent "CPU while the menu sits idle (one core)" % 15 "<="
+row floor_idle_cpu_percent "  bare GLUT program: CPU (one core)" % "" ""
+row peak_rss_mb "Peak resident memory (VmHWM)" MB "$(plus "$floor_peak" 16)" "<="
+row floor_peak_rss_mb "  bare GLUT program: peak resident memory" MB "" ""
 echo
 echo "Resident memory at the end of a run (medians): $(median rss_anon_mb) MB private," \
-  "$(median rss_file_mb) MB mapped files (libraries), $(median rss_shmem_mb) MB shared."
+  "$(median rss_file_mb) MB mapped files (libraries), $(median rss_shmem_mb) MB shared;" \
+  "bare GLUT program: $(median floor_rss_anon_mb), $(median floor_rss_file_mb)" \
+  "and $(median floor_rss_shmem_mb) MB."

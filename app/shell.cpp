@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -52,17 +53,8 @@ void drawMenuFrame() {
         gameWindow::swapBuffers();
         return;
     }
-    // Each area gets the same frame: the tori turn once per frame, not per area.
-    const float angle = torusAngle;
     const auto areas = mainMenu.scene.spinningAreas();
-    glEnable(GL_SCISSOR_TEST);
-    for (const ScreenArea& area : areas) {
-        torusAngle = angle;
-        glScissor(area.x, area.y, area.width, area.height);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        mainMenu.scene.draw();
-    }
-    glDisable(GL_SCISSOR_TEST);
+    mainMenu.scene.drawSpinningAreas(areas);
     // Copied after all are drawn, so the renderer finishes them in one go.
     for (const ScreenArea& area : areas) {
         gameWindow::showPart(area.x, area.y, area.width, area.height);
@@ -110,6 +102,10 @@ std::vector<char*> argumentPointers(std::vector<std::string>& args) {
 } // namespace
 
 void startUp() {
+    constexpr int LARGE_ALLOCATION_BYTES = 128 * 1024;
+    // Large buffers (decoded pictures, mipmap levels) go back to the system when
+    // freed; glibc's default would keep the next ones of that size in the heap.
+    mallopt(M_MMAP_THRESHOLD, LARGE_ALLOCATION_BYTES);
     setUpLighting();
     appState = STATE_MENU;
 

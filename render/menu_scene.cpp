@@ -90,6 +90,40 @@ void MenuScene::loadChromeTexture(const char* fileName, int formatCode) {
 }
 
 void MenuScene::draw() {
+    // A whole frame is what a run of partial frames starts from: its copy of the
+    // box and bar is taken afresh on the run's first frame.
+    settled.forget();
+    drawBox();
+    beginChrome();
+    drawBar();
+    drawTori(nullptr);
+    endChrome();
+}
+
+void MenuScene::drawSpinningAreas(const std::array<ScreenArea, TORUS_COUNT>& areas) {
+    if (settled.holds(areas.data(), TORUS_COUNT)) {
+        settled.restore();
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        for (const ScreenArea& area : areas) {
+            glScissor(area.x, area.y, area.width, area.height);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            drawBox();
+            beginChrome();
+            drawBar();
+            endChrome();
+        }
+        glDisable(GL_SCISSOR_TEST);
+        settled.keep(areas.data(), TORUS_COUNT);
+    }
+    beginChrome();
+    glEnable(GL_SCISSOR_TEST);
+    drawTori(&areas);
+    glDisable(GL_SCISSOR_TEST);
+    endChrome();
+}
+
+void MenuScene::drawBox() {
     repeatTextureBothWays();
     backgroundTexture.bind();
 
@@ -113,8 +147,10 @@ void MenuScene::draw() {
         }
     }
     glEnd();
+}
 
-    glPushMatrix();
+void MenuScene::beginChrome() {
+    loadBoxTransform();
     menuChromeTexture.bind();
     glEnable(GL_BLEND);
 
@@ -136,7 +172,6 @@ void MenuScene::draw() {
     glDepthMask(GL_FALSE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-    glTranslatef(0.0f, highlightY, HIGHLIGHT_DEPTH);
     repeatTextureBothWays();
     glMaterialfv(GL_FRONT, GL_DIFFUSE, CHROME_DIFFUSE);
     glMaterialfv(GL_FRONT, GL_EMISSION, CHROME_EMISSION);
@@ -145,28 +180,44 @@ void MenuScene::draw() {
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_GEN_T);
     glEnable(GL_LIGHT1);
+}
 
+void MenuScene::drawBar() {
+    glPushMatrix();
+    glTranslatef(0.0f, highlightY, HIGHLIGHT_DEPTH);
     glScalef(BAR_WIDTH, BAR_HEIGHT, BAR_DEPTH);
     glutSolidCube(UNIT_CUBE);
     glPopMatrix();
+}
 
+void MenuScene::drawTori(const std::array<ScreenArea, TORUS_COUNT>* areas) {
+    const auto clipTo = [areas](int torus) {
+        if (areas != nullptr) {
+            const ScreenArea& a = (*areas)[torus];
+            glScissor(a.x, a.y, a.width, a.height);
+        }
+    };
     glPushMatrix();
+    clipTo(0);
     glTranslatef(-TORUS_OFFSET_X, highlightY, HIGHLIGHT_DEPTH);
     glRotatef(torusAngle, 0.0f, 1.0f, 0.0f);
     glutSolidTorus(TORUS_TUBE_RADIUS, TORUS_RING_RADIUS, TORUS_SIDES, TORUS_RINGS);
     glPopMatrix();
 
     // The right torus turns the other way.
+    clipTo(1);
     glTranslatef(TORUS_OFFSET_X, highlightY, HIGHLIGHT_DEPTH);
     glRotatef(torusAngle, 0.0f, -1.0f, 0.0f);
     glutSolidTorus(TORUS_TUBE_RADIUS, TORUS_RING_RADIUS, TORUS_SIDES, TORUS_RINGS);
 
+    torusAngle += TORUS_STEP_DEGREES;
+}
+
+void MenuScene::endChrome() {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glDisable(GL_TEXTURE_GEN_S);
     glDisable(GL_TEXTURE_GEN_T);
-
-    torusAngle += TORUS_STEP_DEGREES;
 }
 
 std::array<ScreenArea, MenuScene::TORUS_COUNT> MenuScene::spinningAreas() const {

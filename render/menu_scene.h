@@ -3,17 +3,10 @@
 // entry's height. The entries' names are part of the picture.
 #pragma once
 
+#include "render/kept_areas.h"
 #include "render/texture.h"
 
 #include <array>
-
-// A rectangle of window pixels, counted from the bottom left as OpenGL counts them.
-struct ScreenArea {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
 
 // Scenes drawn behind a menu. Nothing calls these through the base.
 class MenuSceneBase {
@@ -42,6 +35,11 @@ class MenuScene final : public MenuSceneBase {
     // One frame into the current buffers; the caller clears and swaps. Relies on
     // the perspective projection, lighting and depth test set up at start-up.
     void draw() override;
+    // A frame of a menu left alone, into the back buffer: the given areas from
+    // spinningAreas() only, each left as a whole frame would leave it. The first
+    // such frame after a whole one draws the box and bar there and keeps a copy;
+    // later ones put the copy back and draw only the tori over it.
+    void drawSpinningAreas(const std::array<ScreenArea, TORUS_COUNT>& areas);
     void reset() override {}
 
     // Every pixel that each torus can cover at the current highlight, under the
@@ -57,6 +55,16 @@ class MenuScene final : public MenuSceneBase {
     double boxNormals[BOX_FACE_COUNT][AXES];
     Texture backgroundTexture;
     Texture menuChromeTexture;
+
+  private:
+    KeptAreas settled; // the box and bar under the tori's areas
+    void drawBox();
+    // The state the bar and tori are drawn in, set under the box's transform.
+    void beginChrome();
+    void drawBar();
+    // Both tori, each clipped to its area when areas are given; turns them on.
+    void drawTori(const std::array<ScreenArea, TORUS_COUNT>* areas);
+    void endChrome();
 };
 
 // Angle of the tori in degrees; turns on with every frame drawn and is never wrapped.

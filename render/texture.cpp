@@ -6,8 +6,10 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 static_assert(PIXEL_FORMAT_RGB == GL_RGB && PIXEL_FORMAT_RGBA == GL_RGBA,
               "pixel format codes are OpenGL's");
@@ -24,6 +26,42 @@ constexpr const char* CHROME_TEXTURE_FILE = "chrome.jpg";
 constexpr int PIXEL_TEXTURE_COMPONENTS = Image::RGBA_BYTES;
 constexpr GLint PACKED_ROWS_ALIGNMENT = 1;
 
+bool isPowerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
+
+// One mipmap level from the one above, as GLU's box filter makes it: the rounded
+// mean of each 2 x 2 block, or the truncated mean of each pair once one side is 1.
+// `to` may be `from`: every output byte lies before the input bytes still unread.
+void halveLevel(const unsigned char* from, unsigned char* to, int width, int height,
+                int bytesPerPixel) {
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
+    if (width == 1 || height == 1) {
+        const std::size_t step = width == 1 ? rowBytes : static_cast<std::size_t>(bytesPerPixel);
+        const int pairs = (width == 1 ? height : width) / 2;
+        for (int p = 0; p < pairs; ++p) {
+            const unsigned char* a = from + 2 * static_cast<std::size_t>(p) * step;
+            for (int k = 0; k < bytesPerPixel; ++k) {
+                *to++ = static_cast<unsigned char>((a[k] + a[k + step]) / 2);
+            }
+        }
+        return;
+    }
+    const std::size_t pixel = static_cast<std::size_t>(bytesPerPixel);
+    for (int y = 0; y < height / 2; ++y) {
+        const unsigned char* top = from + 2 * static_cast<std::size_t>(y) * rowBytes;
+        const unsigned char* bottom = top + rowBytes;
+        for (int x = 0; x < width / 2; ++x) {
+            for (std::size_t k = 0; k < pixel; ++k) {
+                *to++ = static_cast<unsigned char>(
+                    (top[k] + top[k + pixel] + bottom[k] + bottom[k + pixel] + 2) / 4);
+            }
+            top += 2 * pixel;
+            bottom += 2 * pixel;
+        }
+    }
+}
+
 void uploadMipmaps(int components, int width, int height, GLenum pixelFormat,
                    const unsigned char* pixels) {
     // Image rows are tightly packed; OpenGL's default would read RGB rows whose
@@ -31,8 +69,32 @@ void uploadMipmaps(int components, int width, int height, GLenum pixelFormat,
     GLint savedAlignment = 0;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &savedAlignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, PACKED_ROWS_ALIGNMENT);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, components, width, height, pixelFormat, GL_UNSIGNED_BYTE,
-                      pixels);
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (!isPowerOfTwo(width) || !isPowerOfTwo(height) || width > largest || height > largest) {
+        // GLU first scales such pictures to a size the texture can take.
+        gluBuild2DMipmaps(GL_TEXTURE_2D, components, width, height, pixelFormat, GL_UNSIGNED_BYTE,
+                          pixels);
+    } else {
+        // The same levels as gluBuild2DMipmaps, built in one buffer without its copies.
+        const int bytesPerPixel = pixelFormat == GL_RGBA ? Image::RGBA_BYTES : Image::RGB_BYTES;
+        glTexImage2D(GL_TEXTURE_2D, 0, components, width, height, 0, pixelFormat, GL_UNSIGNED_BYTE,
+                     pixels);
+        std::vector<unsigned char> level;
+        const unsigned char* above = pixels;
+        for (int index = 1; width > 1 || height > 1; ++index) {
+            if (level.empty()) {
+                level.resize(static_cast<std::size_t>(std::max(width / 2, 1)) *
+                             static_cast<std::size_t>(std::max(height / 2, 1)) * bytesPerPixel);
+            }
+            halveLevel(above, level.data(), width, height, bytesPerPixel);
+            above = level.data();
+            width = std::max(width / 2, 1);
+            height = std::max(height / 2, 1);
+            glTexImage2D(GL_TEXTURE_2D, index, components, width, height, 0, pixelFormat,
+                         GL_UNSIGNED_BYTE, level.data());
+        }
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
 }
 

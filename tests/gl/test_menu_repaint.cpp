@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -82,29 +83,92 @@ class MenuRepaintDrawingTest : public ::testing::Test {
         menuRepaint.otherScreenDrawn();
         torusAngle = START_ANGLE;
     }
-    void TearDown() override { fakePlatform::releaseAllKeys(); }
+    void TearDown() override {
+        fakePlatform::releaseAllKeys();
+        resizeWindow(GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT);
+    }
 
+  public:
     void displayFrames(int count) {
         for (int i = 0; i < count; ++i) {
             display();
         }
         ASSERT_EQ(appState, STATE_MENU);
     }
+    void resizeWindow(int width, int height) {
+        if (glutGet(GLUT_WINDOW_WIDTH) != width || glutGet(GLUT_WINDOW_HEIGHT) != height) {
+            glutReshapeWindow(width, height);
+            pumpWindowEvents();
+            XSync(glXGetCurrentDisplay(), False);
+        }
+        ASSERT_EQ(glutGet(GLUT_WINDOW_WIDTH), width);
+        ASSERT_EQ(glutGet(GLUT_WINDOW_HEIGHT), height);
+    }
 };
 
+// Partial frames put back a copy of the box and bar taken at the start of their
+// run; whatever came before the run, the window must still show what whole
+// frames show. The last LAST_FRAMES frames of each case are partial ones.
 TEST_F(MenuRepaintDrawingTest, PartialFramesShowWhatWholeFramesShow) {
-    displayFrames(FRAMES);
-    const Screenshot shown = readFrontBuffer();
+    constexpr int LAST_FRAMES = 3;
+    constexpr int SMALLER_WIDTH = 480;
+    constexpr int SMALLER_HEIGHT = 360;
+    struct Case {
+        const char* what;
+        std::function<void(MenuRepaintDrawingTest&)> before;
+        int frames;
+    };
+    const Case cases[] = {
+        {"a menu just opened", [](MenuRepaintDrawingTest&) {}, FRAMES},
+        {"a later run of partial frames", [](MenuRepaintDrawingTest&) {},
+         MenuRepaint::STEADY_FRAMES_NEEDED + MenuRepaint::LONGEST_PARTIAL_RUN + 1 + LAST_FRAMES},
+        {"the highlight moved",
+         [](MenuRepaintDrawingTest& test) {
+             test.displayFrames(FRAMES);
+             fakePlatform::advance(LONGER_THAN_THE_KEY_GUARD);
+             fakePlatform::setKeyDown(VK_DOWN, true);
+             test.displayFrames(1);
+             fakePlatform::setKeyDown(VK_DOWN, false);
+             ASSERT_EQ(mainMenu.selectedEntry(), 1);
+         },
+         FRAMES},
+        {"another screen drew",
+         [](MenuRepaintDrawingTest& test) {
+             test.displayFrames(FRAMES);
+             glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+             glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+             glutSwapBuffers();
+             menuRepaint.otherScreenDrawn();
+         },
+         FRAMES},
+        {"the window was resized",
+         [](MenuRepaintDrawingTest& test) {
+             test.displayFrames(FRAMES);
+             test.resizeWindow(SMALLER_WIDTH, SMALLER_HEIGHT);
+         },
+         FRAMES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.before(*this);
+        displayFrames(c.frames - LAST_FRAMES);
+        const float angle = torusAngle;
+        displayFrames(LAST_FRAMES);
+        const Screenshot shown = readFrontBuffer();
 
-    torusAngle = START_ANGLE;
-    for (int i = 0; i < FRAMES; ++i) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        mainMenu.scene.draw();
-        glutSwapBuffers();
+        torusAngle = angle;
+        for (int i = 0; i < LAST_FRAMES; ++i) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            mainMenu.scene.draw();
+            glutSwapBuffers();
+        }
+        const Screenshot whole = readFrontBuffer();
+
+        EXPECT_EQ(differingPixels(shown, whole), 0);
+        TearDown();
     }
-    const Screenshot whole = readFrontBuffer();
-
-    EXPECT_EQ(differingPixels(shown, whole), 0);
 }
 
 TEST_F(MenuRepaintDrawingTest, AnIdleMenuRepaintsOnlyAroundTheToriUntilTheRunEnds) {

@@ -3,6 +3,7 @@
 #include "tests/support/temp_directory.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,12 +71,12 @@ GLint stateValue(GLenum name) {
 }
 
 // Level 0 of the bound texture as R, G, B, A bytes, first uploaded row first.
-Bytes boundTexturePixels() {
-    const GLint width = levelValue(0, GL_TEXTURE_WIDTH);
-    const GLint height = levelValue(0, GL_TEXTURE_HEIGHT);
+Bytes boundTexturePixels(int level = 0) {
+    const GLint width = levelValue(level, GL_TEXTURE_WIDTH);
+    const GLint height = levelValue(level, GL_TEXTURE_HEIGHT);
     Bytes pixels(static_cast<std::size_t>(width * height * RGBA_BYTES));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glPixelStorei(GL_PACK_ALIGNMENT, DEFAULT_ALIGNMENT);
     return pixels;
 }
@@ -268,6 +269,47 @@ TEST(Texture, CreatesFourComponentTexturesFromPixels) {
         EXPECT_GT(levelValue(0, GL_TEXTURE_ALPHA_SIZE), 0);
         EXPECT_EQ(boundTexturePixels(), c.rgba);
         expectFullMipmapChain(2, 2);
+    }
+}
+
+// Textures are mipmapped without GLU where the sizes allow; every level must
+// hold what gluBuild2DMipmaps gives, byte for byte, or the picture would change.
+TEST(Texture, MipmapLevelsAreThoseGluBuilds) {
+    struct Size {
+        int width;
+        int height;
+    };
+    constexpr Size SIZES[] = {{16, 16}, {32, 4}, {4, 32}, {8, 1}, {1, 8}, {6, 10}};
+    for (const GLenum pixelFormat : {GL_RGB, GL_RGBA}) {
+        for (const Size& size : SIZES) {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
+                         (pixelFormat == GL_RGB ? " RGB" : " RGBA"));
+            const int bytes = pixelFormat == GL_RGB ? 3 : RGBA_BYTES;
+            Bytes pixels(static_cast<std::size_t>(size.width * size.height * bytes));
+            // Odd sums in every block, so rounding shows.
+            unsigned state = 12345;
+            for (unsigned char& value : pixels) {
+                state = state * 1103515245u + 12345u;
+                value = static_cast<unsigned char>(state >> 16);
+            }
+            Texture ours;
+            ours.createFromPixels(pixels.data(), static_cast<int>(pixelFormat), size.width,
+                                  size.height);
+            GLuint glu = 0;
+            glGenTextures(1, &glu);
+            glBindTexture(GL_TEXTURE_2D, glu);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            gluBuild2DMipmaps(GL_TEXTURE_2D, RGBA_BYTES, size.width, size.height, pixelFormat,
+                              GL_UNSIGNED_BYTE, pixels.data());
+            glPixelStorei(GL_UNPACK_ALIGNMENT, DEFAULT_ALIGNMENT);
+            for (int level = 0; levelValue(level, GL_TEXTURE_WIDTH) > 0; ++level) {
+                glBindTexture(GL_TEXTURE_2D, glu);
+                const Bytes expected = boundTexturePixels(level);
+                glBindTexture(GL_TEXTURE_2D, ours.id);
+                EXPECT_EQ(boundTexturePixels(level), expected) << "level " << level;
+            }
+            glDeleteTextures(1, &glu);
+        }
     }
 }
 

@@ -5,6 +5,9 @@
 //
 //   zorblax_process_bench GAME DATA_DIR [IDLE_SECONDS] [GAME_SECONDS]
 //
+// With GAME_SECONDS 0 no game is started and the program is simply ended after
+// the idle time: that is how the bare GLUT floor program is measured.
+//
 // Prints "first_frame_ms", "idle_cpu_percent", "peak_rss_mb" and, to show where
 // the memory goes, "rss_anon_mb", "rss_file_mb" and "rss_shmem_mb" as the game
 // stood at the end.
@@ -251,24 +254,29 @@ int main(int argc, char** argv) {
     const double idleCpuPercent = (cpuSeconds(pid) - cpuBefore) / secondsSince(idleStart) * PERCENT;
 
     // Return on the highlighted first entry starts a game; its peak counts too.
-    tapKey(display, XK_Return);
-    std::this_thread::sleep_for(std::chrono::duration<double>(gameSeconds));
+    const bool playGame = gameSeconds > 0.0;
+    if (playGame) {
+        tapKey(display, XK_Return);
+        std::this_thread::sleep_for(std::chrono::duration<double>(gameSeconds));
+    }
     if (!stillRunning(pid)) {
-        fail("the game ended during the measurement");
+        fail("the program ended during the measurement");
     }
     const double peakMb = statusMegabytes(pid, "VmHWM");
     const double anonMb = statusMegabytes(pid, "RssAnon");
     const double fileMb = statusMegabytes(pid, "RssFile");
     const double shmemMb = statusMegabytes(pid, "RssShmem");
 
-    tapKey(display, XK_Escape);
-    const auto escaped = Clock::now();
-    while (!fileHas(folder / GAME_OUTPUT_FILE, GAME_ENDED_LINE)) {
-        if (secondsSince(escaped) * 1000.0 > GAME_END_TIMEOUT_MS) {
-            endGame(pid);
-            fail("Return on the menu did not start a game");
+    if (playGame) {
+        tapKey(display, XK_Escape);
+        const auto escaped = Clock::now();
+        while (!fileHas(folder / GAME_OUTPUT_FILE, GAME_ENDED_LINE)) {
+            if (secondsSince(escaped) * 1000.0 > GAME_END_TIMEOUT_MS) {
+                endGame(pid);
+                fail("Return on the menu did not start a game");
+            }
+            std::this_thread::sleep_for(SLOW_POLL);
         }
-        std::this_thread::sleep_for(SLOW_POLL);
     }
     endGame(pid);
     XCloseDisplay(display);
