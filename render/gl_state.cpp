@@ -14,9 +14,13 @@ void beginTranslucentOverlay() {
     glDepthMask(GL_FALSE);
 }
 
-void beginSphereMap() {
+void repeatTextureBothWays() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+}
+
+void beginSphereMap() {
+    repeatTextureBothWays();
     glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
     glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
     glEnable(GL_TEXTURE_GEN_S);

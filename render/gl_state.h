@@ -10,6 +10,9 @@ void beginTranslucent();
 // text, the menu's chrome parts.
 void beginTranslucentOverlay();
 
+// The bound texture repeats both ways, across its edges.
+void repeatTextureBothWays();
+
 // The bound texture repeats both ways and is laid on by sphere mapping, so the
 // picture shows as a reflection on the surface.
 void beginSphereMap();

@@ -1,5 +1,7 @@
 #include "render/menu_scene.h"
 
+#include "render/gl_state.h"
+
 #include <GL/freeglut.h>
 
 #include <GL/glu.h>
@@ -58,11 +60,6 @@ void loadBoxTransform() {
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -BOX_DISTANCE);
     glScalef(BOX_SCALE_XY, BOX_SCALE_XY, BOX_SCALE_Z);
-}
-
-void repeatTextureBothWays() {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
 } // namespace
@@ -167,18 +164,10 @@ void MenuScene::beginChrome() {
     glLightf(GL_LIGHT1, GL_SPOT_EXPONENT, SPOT_EXPONENT);
 
     // Translucent parts draw both sides and leave the depth buffer alone.
-    glDisable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-    glDepthMask(GL_FALSE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-    repeatTextureBothWays();
+    beginTranslucentOverlay();
+    beginSphereMap();
     glMaterialfv(GL_FRONT, GL_DIFFUSE, CHROME_DIFFUSE);
     glMaterialfv(GL_FRONT, GL_EMISSION, CHROME_EMISSION);
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-    glEnable(GL_TEXTURE_GEN_S);
-    glEnable(GL_TEXTURE_GEN_T);
     glEnable(GL_LIGHT1);
 }
 
@@ -216,8 +205,7 @@ void MenuScene::drawTori(const std::array<ScreenArea, TORUS_COUNT>* areas) {
 void MenuScene::endChrome() {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
+    endSphereMap();
 }
 
 std::array<ScreenArea, MenuScene::TORUS_COUNT> MenuScene::spinningAreas() const {
