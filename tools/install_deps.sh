@@ -2,6 +2,7 @@
 # Installs the Debian packages the game needs that are not there yet.
 # Usage: tools/install_deps.sh [build|test]   (test adds what the test suite needs)
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/packages.sh"
 
 packages=(
   cmake g++ make pkg-config
@@ -9,24 +10,13 @@ packages=(
   libsdl2-mixer-dev
 )
 if [[ "${1:-build}" == test ]]; then
-  packages+=(libgtest-dev libxtst-dev xvfb xauth clang libclang-rt-dev desktop-file-utils man-db
-    dpkg-dev imagemagick libfreetype-dev zlib1g-dev fonts-dejavu-core fonts-dejavu-extra)
+  # The real-window tests: a private X server, XTEST keys and screenshots.
+  packages+=(libgtest-dev libxtst-dev xvfb xauth imagemagick)
+  # The fuzz targets and the asset generators' own tests.
+  packages+=(clang libclang-rt-dev libfreetype-dev zlib1g-dev fonts-dejavu-core fonts-dejavu-extra)
+  # The install test: the desktop entry, the manual page, the software-centre
+  # entry, and the Debian package (dpkg-shlibdeps; cpack needs file), checked by lintian.
+  packages+=(desktop-file-utils man-db appstream dpkg-dev file lintian)
 fi
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-if ((${#missing[@]} == 0)); then
-  exit 0
-fi
-
-echo "Installing missing packages: ${missing[*]}"
-sudo_prefix=()
-if [[ $(id -u) -ne 0 ]]; then
-  sudo_prefix=(sudo)
-fi
-"${sudo_prefix[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${sudo_prefix[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_missing_packages "${packages[@]}"
