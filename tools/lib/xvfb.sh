@@ -38,8 +38,9 @@ start_private_xvfb() {
 
 stop_private_xvfb() {
     if [[ -n $XVFB_PID ]]; then
-        kill "$XVFB_PID" 2>/dev/null
-        wait "$XVFB_PID" 2>/dev/null
+        # "|| true": callers may run under "set -e", and the server ends on a signal.
+        kill "$XVFB_PID" 2>/dev/null || true
+        wait "$XVFB_PID" 2>/dev/null || true
         XVFB_PID=
     fi
     return 0
