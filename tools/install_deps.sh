@@ -3,6 +3,7 @@
 # Usage: tools/install_deps.sh [build|package|test]
 #   package adds what "cpack -G DEB" needs; test adds that and what the tests need.
 set -euo pipefail
+# shellcheck source=lib/packages.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib/packages.sh"
 
 mode=${1:-build}

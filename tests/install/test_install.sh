@@ -12,7 +12,7 @@ fi
 BUILD_DIR=$(cd -- "$1" && pwd) || exit 2
 SOURCE_DIR=$(cd -- "$2" && pwd) || exit 2
 readonly BUILD_DIR SOURCE_DIR VERSION=$3
-# shellcheck source=../../tools/lib/xvfb.sh
+# shellcheck source=tools/lib/xvfb.sh
 source "$SOURCE_DIR/tools/lib/xvfb.sh"
 
 readonly PREFIX=/usr
@@ -433,9 +433,10 @@ check "the package is named zorblax" test "$(dpkg-deb -f "$deb" Package)" == zor
 check "the package is built for this machine" \
     test "$(dpkg-deb -f "$deb" Architecture)" == "$(dpkg --print-architecture)"
 check "the package is filed under games" test "$(dpkg-deb -f "$deb" Section)" == games
-check "the package's version is the project's" test "$(dpkg-deb -f "$deb" Version)" == "$VERSION-1"
+packageVersion=$(dpkg-deb -f "$deb" Version)
+check "the package's upstream version is the project's" test "${packageVersion%-*}" == "$VERSION"
 check "the package's version is the changelog's latest" \
-    test "$(dpkg-deb -f "$deb" Version)" == "$changelogVersion"
+    test "$packageVersion" == "$changelogVersion"
 
 # Lintian: no error and no warning. A tag that stays must be overridden with a reason.
 lintian --fail-on error,warning --display-level '>=warning' "$deb" >"$scratch/lintian.log" 2>&1

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that install the Debian packages they need.
 #   source tools/lib/packages.sh; install_missing_packages PACKAGE...
 # Installs the packages that are not installed yet with apt-get, through sudo

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that need a private X server of their own.
 #   source tools/lib/xvfb.sh
 #   start_private_xvfb SCREEN WORKDIR [COMMAND_PREFIX...] || exit 1
