@@ -213,8 +213,10 @@ check "the metainfo names a screenshot" grep -q '<image[^>]*>https://[^<]*\.png<
 docDir=$installed/share/doc/zorblax
 check "the copyright file is machine-readable and covers every licence it names" \
     perl "$SOURCE_DIR/tests/install/check_copyright.pl" "$docDir/copyright" "$SOURCE_DIR"
-check "the copyright file gives the DejaVu glyphs' licence for the tile font" \
-    eval "awk -v RS= '/^Files:.*data\\/transFont\\.tle/' '$docDir/copyright' | grep -q '^License:.*Bitstream-Vera'"
+glyphLicenceGiven() { # the paragraph naming the tile font (paragraphs are split at blank lines)
+    awk -v RS= '/^Files:[^\n]*data\/transFont\.tle/' "$docDir/copyright" | grep -q '^License:.*Bitstream-Vera'
+}
+check "the copyright file gives the DejaVu glyphs' licence for the tile font" glyphLicenceGiven
 check "the copyright file holds the licence of LICENSE" \
     grep -qF "$(sed -n '/^Permission/{p;q}' "$SOURCE_DIR/LICENSE")" "$docDir/copyright"
 # The latest changelog entry is the version the package will carry.
