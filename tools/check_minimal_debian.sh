@@ -2,7 +2,7 @@
 # Checks by hand that the README's commands work on a minimal Debian 12: builds
 # a minbase root with only the packages a developer is told to have, clones
 # this repository's committed HEAD into it, and runs .ci/run (./test.sh) there
-# as root. CI does not run it: it takes an hour and about 4 GB.
+# as root. CI does not run it: it takes 40 minutes or more and about 4 GB.
 #
 # Usage (as root): tools/check_minimal_debian.sh [ROOT_DIR] [COMMAND...]
 #   ROOT_DIR   where the root is made, or reused when it is there (default
