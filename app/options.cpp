@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifndef ZORBLAX_VERSION
+#error "ZORBLAX_VERSION must be defined by the build (the CMake project version)"
+#endif
+
 namespace {
 
 struct GlutOption {
@@ -36,6 +40,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             result.action = CommandLine::Action::ShowHelp;
             return result;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            result.action = CommandLine::Action::ShowVersion;
+            return result;
         } else if (const GlutOption* option = findGlutOption(arg)) {
             if (i + option->values >= argc) {
                 result.action = CommandLine::Action::Reject;
@@ -57,12 +64,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 
 std::string usageText(const std::string& programName) {
     return "Usage: " + programName +
-           " [--windowed] [--help] [GLUT options]\n"
+           " [--windowed] [--help] [--version] [GLUT options]\n"
            "Zorblax, a 3D falling-block puzzle game. Run it in the folder that holds\n"
            "its data files; it keeps its high scores there in \"data.dat\".\n"
            "\n"
            "  --windowed    play in a 640 x 480 window instead of full screen\n"
            "  --help        print this help and exit\n"
+           "  --version     print the name and version and exit\n"
            "\n"
            "GLUT options -display DISPLAY, -geometry WxH+X+Y, -direct, -indirect,\n"
            "-iconic, -gldebug and -sync are handed to GLUT.\n"
@@ -70,4 +78,8 @@ std::string usageText(const std::string& programName) {
            "Keys: Up/Down and Return in the menu; Left/Right move, Down drops,\n"
            "Alt rotates, Space recolours the brick, Return changes the look,\n"
            "Escape ends the game; Space leaves the score screens.\n";
+}
+
+std::string versionText() {
+    return std::string("zorblax ") + ZORBLAX_VERSION + "\n";
 }

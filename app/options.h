@@ -5,7 +5,7 @@
 #include <vector>
 
 struct CommandLine {
-    enum class Action { Play, ShowHelp, Reject };
+    enum class Action { Play, ShowHelp, ShowVersion, Reject };
     Action action = Action::Play;
     bool windowed = false;
     std::string rejected;              // the argument that was not understood
@@ -15,6 +15,9 @@ struct CommandLine {
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
 std::string usageText(const std::string& programName);
+
+// "zorblax VERSION" and a line break, for --version.
+std::string versionText();
 
 // Exit status for a command line that was not understood.
 constexpr int EXIT_USAGE = 2;

@@ -155,6 +155,10 @@ int runZorblax(int argc, char** argv) {
         std::cout << usageText(programName);
         return EXIT_SUCCESS;
     }
+    if (commandLine.action == CommandLine::Action::ShowVersion) {
+        std::cout << versionText();
+        return EXIT_SUCCESS;
+    }
     if (commandLine.action == CommandLine::Action::Reject) {
         std::cerr << programName << ": unknown option '" << commandLine.rejected << "'\n"
                   << usageText(programName);

@@ -2,16 +2,27 @@
 #
 # An installed game keeps its files read-only under the prefix and is started
 # through a launcher that runs it in the player's own game directory, where the
-# high scores live. Layout under the prefix (/usr for the package):
-#   bin/zorblax                        the launcher, on the PATH
-#   libexec/zorblax/zorblax            the game itself
-#   share/zorblax/                     the files the game reads
+# high scores live. Layout under the prefix (/usr for the package), with the
+# places Debian's policy gives games:
+#   games/zorblax                      the launcher, on the PATH
+#   libexec/zorblax/zorblax            the game itself, started only by the launcher
+#   share/games/zorblax/               the files the game reads
 #   share/applications/zorblax.desktop, share/icons/hicolor/128x128/apps/zorblax.png
+#   share/metainfo/<id>.metainfo.xml   the software-centre entry
 #   share/man/man6/zorblax.6.gz
+#   share/doc/zorblax/                 copyright and changelog.Debian.gz
+#   share/lintian/overrides/zorblax    the lintian tags that do not apply, with reasons
 include(GNUInstallDirs)
 
+set(ZORBLAX_INSTALL_LAUNCHER_DIR games)
 set(ZORBLAX_INSTALL_GAME_DIR ${CMAKE_INSTALL_LIBEXECDIR}/zorblax)
-set(ZORBLAX_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/zorblax)
+set(ZORBLAX_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/games/zorblax)
+
+set(ZORBLAX_PACKAGE_MAINTAINER "Zorblax developers <zorblax@example.org>"
+  CACHE STRING "Maintainer named in the Debian package")
+set(ZORBLAX_HOMEPAGE "https://zorblax.example.org"
+  CACHE STRING "Where the project publishes the game and its screenshot (no trailing slash)")
+set(ZORBLAX_APPSTREAM_ID org.example.zorblax)
 
 # What the game opens from its working directory. "data.dat" is each player's
 # own file and the icon is for the desktop, so neither belongs here.
@@ -23,37 +34,58 @@ list(TRANSFORM ZORBLAX_RUNTIME_FILES PREPEND ${CMAKE_SOURCE_DIR}/data/)
 
 # The launcher finds the game and its files relative to where it is installed,
 # so an installation moved with DESTDIR or --prefix still works.
+set(ZORBLAX_FULL_LAUNCHER_DIR ${CMAKE_INSTALL_PREFIX}/${ZORBLAX_INSTALL_LAUNCHER_DIR})
 file(RELATIVE_PATH ZORBLAX_LAUNCHER_TO_GAME
-  ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${ZORBLAX_INSTALL_GAME_DIR}/zorblax)
+  ${ZORBLAX_FULL_LAUNCHER_DIR} ${CMAKE_INSTALL_PREFIX}/${ZORBLAX_INSTALL_GAME_DIR}/zorblax)
 file(RELATIVE_PATH ZORBLAX_LAUNCHER_TO_DATA
-  ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${ZORBLAX_INSTALL_DATA_DIR})
+  ${ZORBLAX_FULL_LAUNCHER_DIR} ${CMAKE_INSTALL_PREFIX}/${ZORBLAX_INSTALL_DATA_DIR})
 configure_file(${CMAKE_SOURCE_DIR}/packaging/zorblax.in
   ${CMAKE_BINARY_DIR}/packaging/zorblax @ONLY)
+# The manual page names the version of the project.
+configure_file(${CMAKE_SOURCE_DIR}/packaging/zorblax.6
+  ${CMAKE_BINARY_DIR}/packaging/zorblax.6 @ONLY)
+set(ZORBLAX_METAINFO ${CMAKE_BINARY_DIR}/packaging/${ZORBLAX_APPSTREAM_ID}.metainfo.xml)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/zorblax.metainfo.xml.in ${ZORBLAX_METAINFO} @ONLY)
 
-# Debian wants manual pages compressed, without a name or time stamp in the header.
+# Debian wants manual pages and changelogs compressed, without a name or time
+# stamp in the header.
 find_program(ZORBLAX_GZIP gzip REQUIRED)
+set(ZORBLAX_COMPRESSED_FILES)
+function(zorblax_compress source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${ZORBLAX_GZIP} -9 -n -c ${source} > ${output}
+    DEPENDS ${source}
+    COMMENT "Compressing ${output}")
+  set(ZORBLAX_COMPRESSED_FILES ${ZORBLAX_COMPRESSED_FILES} ${output} PARENT_SCOPE)
+endfunction()
 set(ZORBLAX_MAN_PAGE ${CMAKE_BINARY_DIR}/packaging/zorblax.6.gz)
-add_custom_command(OUTPUT ${ZORBLAX_MAN_PAGE}
-  COMMAND ${ZORBLAX_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/packaging/zorblax.6 > ${ZORBLAX_MAN_PAGE}
-  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/zorblax.6
-  COMMENT "Compressing the manual page")
-add_custom_target(zorblax_man_page ALL DEPENDS ${ZORBLAX_MAN_PAGE})
+zorblax_compress(${CMAKE_BINARY_DIR}/packaging/zorblax.6 ${ZORBLAX_MAN_PAGE})
+set(ZORBLAX_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz)
+zorblax_compress(${CMAKE_SOURCE_DIR}/packaging/changelog ${ZORBLAX_CHANGELOG})
+add_custom_target(zorblax_compressed_docs ALL DEPENDS ${ZORBLAX_COMPRESSED_FILES})
+
+# Directories made by installing, and so in the package, are 0755 whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 install(TARGETS zorblax RUNTIME DESTINATION ${ZORBLAX_INSTALL_GAME_DIR})
-install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/zorblax DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/zorblax DESTINATION ${ZORBLAX_INSTALL_LAUNCHER_DIR})
 install(FILES ${ZORBLAX_RUNTIME_FILES} DESTINATION ${ZORBLAX_INSTALL_DATA_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/zorblax.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/data/zorblax.png
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
+install(FILES ${ZORBLAX_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${ZORBLAX_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${ZORBLAX_CHANGELOG}
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zorblax)
 
 # The Debian package: cpack -G DEB in the build directory, after building.
 # Packaging and installing do not rebuild everything first: that would also
 # refresh the tests' data copy under tests that may be running.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
-set(ZORBLAX_PACKAGE_MAINTAINER "Zorblax developers <zorblax@example.org>"
-  CACHE STRING "Maintainer named in the Debian package")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zorblax)
@@ -64,8 +96,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ZORBLAX_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ZORBLAX_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION "Seven kinds of four-cell bricks fall into a walled field of 10 x 20 cells,
 drawn as spinning, sphere-mapped, translucent cubes, with music, sound
 effects, a 3D main menu and a high-score table kept for each player.")

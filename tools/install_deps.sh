@@ -1,32 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs that are not there yet.
-# Usage: tools/install_deps.sh [build|test]   (test adds what the test suite needs)
+# Usage: tools/install_deps.sh [build|package|test]
+#   package adds what "cpack -G DEB" needs; test adds that and what the tests need.
 set -euo pipefail
+# shellcheck source=lib/packages.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/packages.sh"
 
+mode=${1:-build}
 packages=(
   cmake g++ make pkg-config
   freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri libjpeg-dev libx11-dev
   libsdl2-mixer-dev
 )
-if [[ "${1:-build}" == test ]]; then
-  packages+=(libgtest-dev libxtst-dev xvfb xauth clang libclang-rt-dev desktop-file-utils man-db
-    dpkg-dev imagemagick libfreetype-dev zlib1g-dev fonts-dejavu-core fonts-dejavu-extra)
+if [[ $mode == package || $mode == test ]]; then
+  # dpkg-shlibdeps finds the package's dependencies; cpack needs file to find the programs.
+  packages+=(dpkg-dev file)
+fi
+if [[ $mode == test ]]; then
+  # The real-window tests: a private X server, XTEST keys and screenshots.
+  packages+=(libgtest-dev libxtst-dev xvfb xauth imagemagick)
+  # The fuzz targets and the asset generators' own tests.
+  packages+=(clang libclang-rt-dev libfreetype-dev zlib1g-dev fonts-dejavu-core fonts-dejavu-extra)
+  # The install test: desktop entry, manual page, software-centre entry and lintian.
+  packages+=(desktop-file-utils man-db appstream lintian)
 fi
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-if ((${#missing[@]} == 0)); then
-  exit 0
-fi
-
-echo "Installing missing packages: ${missing[*]}"
-sudo_prefix=()
-if [[ $(id -u) -ne 0 ]]; then
-  sudo_prefix=(sudo)
-fi
-"${sudo_prefix[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${sudo_prefix[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+install_missing_packages "${packages[@]}"

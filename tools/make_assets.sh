@@ -10,22 +10,9 @@ build_dir="${ASSETGEN_BUILD_DIR:-$repo/build-assetgen}"
 data_dir="${ASSETGEN_DATA_DIR:-$repo/data}"
 preview_dir="${ASSETGEN_PREVIEW_DIR:-}"
 
-packages=(cmake g++ make pkg-config libfreetype-dev libjpeg-dev zlib1g-dev fonts-dejavu-core fonts-dejavu-extra)
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg -s "$package" >/dev/null 2>&1; then
-        missing+=("$package")
-    fi
-done
-if ((${#missing[@]} > 0)); then
-    sudo=""
-    if [[ $(id -u) -ne 0 ]]; then
-        sudo="sudo"
-    fi
-    echo "installing: ${missing[*]}"
-    $sudo apt-get update
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
-fi
+source "$repo/tools/lib/packages.sh"
+install_missing_packages cmake g++ make pkg-config libfreetype-dev libjpeg-dev zlib1g-dev \
+    fonts-dejavu-core fonts-dejavu-extra
 
 cmake -S "$repo/tools/assetgen" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build_dir" -j"$(nproc)"

@@ -13,21 +13,8 @@ DECODED_WAV="$BUILD/jazzy.decoded.wav"
 # Debian packages the generator needs: a compiler, CMake and the LAME MP3 encoder.
 PACKAGES=(g++ cmake make lame)
 
-missing=()
-for package in "${PACKAGES[@]}"; do
-    if ! dpkg -s "$package" >/dev/null 2>&1; then
-        missing+=("$package")
-    fi
-done
-if ((${#missing[@]} > 0)); then
-    echo "installing: ${missing[*]}"
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then
-        SUDO="sudo"
-    fi
-    $SUDO apt-get update
-    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-fi
+source "$ROOT/tools/lib/packages.sh"
+install_missing_packages "${PACKAGES[@]}"
 
 cmake -S "$ROOT/tools/soundgen" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" -j2 --target soundgen >/dev/null

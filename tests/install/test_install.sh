@@ -2,16 +2,18 @@
 # Installs the game into a scratch root, plays it through the installed launcher
 # as a player with an empty home on a private Xvfb, and builds and inspects the
 # Debian package. Nothing is installed on the machine itself.
-# Usage: test_install.sh BUILD_DIR SOURCE_DIR
+# Usage: test_install.sh BUILD_DIR SOURCE_DIR VERSION   (VERSION: the project's)
 set -uo pipefail
 
-if (($# != 2)); then
-    echo "usage: $0 BUILD_DIR SOURCE_DIR" >&2
+if (($# != 3)); then
+    echo "usage: $0 BUILD_DIR SOURCE_DIR VERSION" >&2
     exit 2
 fi
 BUILD_DIR=$(cd -- "$1" && pwd) || exit 2
 SOURCE_DIR=$(cd -- "$2" && pwd) || exit 2
-readonly BUILD_DIR SOURCE_DIR
+readonly BUILD_DIR SOURCE_DIR VERSION=$3
+# shellcheck source=tools/lib/xvfb.sh
+source "$SOURCE_DIR/tools/lib/xvfb.sh"
 
 readonly PREFIX=/usr
 readonly SCORE_FILE=data.dat
@@ -22,6 +24,7 @@ readonly STATUS_LAUNCH_FAILURE=3
 readonly START_TIMEOUT_S=30
 readonly EXIT_TIMEOUT_S=10
 readonly POLL_S=0.2
+readonly APPSTREAM_ID=org.example.zorblax
 readonly SCREEN=640x480x24
 readonly DRAWN_MEAN=0.02 # mean grey level above which the screen shows a picture
 readonly MAN_CHECK_WIDTH=80
@@ -29,13 +32,12 @@ readonly MAN_READ_WIDTH=400 # wide enough that no line of the page is broken or 
 
 scratch=$(mktemp -d) || exit 1
 readonly scratch
-xvfbPid=
 gamePid=
 failures=0
 
 cleanup() {
     [[ -n $gamePid ]] && kill -KILL "$gamePid" 2>/dev/null
-    [[ -n $xvfbPid ]] && kill "$xvfbPid" 2>/dev/null && wait "$xvfbPid" 2>/dev/null
+    stop_private_xvfb
     rm -rf -- "$scratch"
 }
 trap cleanup EXIT
@@ -93,7 +95,7 @@ fileSize() {
 readonly HOME_DIR=$scratch/home
 readonly DATA_HOME=$scratch/xdg-data
 runPlayer() { # [NAME=VALUE | -NAME]... -- ARGS...
-    local -A environment=([PATH]="$installed/bin:/usr/bin:/bin" [HOME]="$HOME_DIR"
+    local -A environment=([PATH]="$installed/games:/usr/bin:/bin" [HOME]="$HOME_DIR"
         [XDG_DATA_HOME]="$DATA_HOME" [SDL_AUDIODRIVER]=dummy)
     while [[ $1 != -- ]]; do
         if [[ $1 == -* ]]; then
@@ -127,7 +129,7 @@ root=$scratch/root
 DESTDIR=$root cmake --install "$BUILD_DIR" --prefix "$PREFIX" >"$scratch/install.log" 2>&1 ||
     { cat "$scratch/install.log" >&2; die "cmake --install failed"; }
 readonly installed=$root$PREFIX
-readonly dataDir=$installed/share/zorblax
+readonly dataDir=$installed/share/games/zorblax
 
 # Every file of data/ the game reads, that is all but the player's scores and the icon.
 runtimeFiles=()
@@ -137,17 +139,19 @@ for file in "$SOURCE_DIR"/data/*; do
 done
 ((${#runtimeFiles[@]} > 0)) || die "no data files found in $SOURCE_DIR/data"
 
-executables=(bin/zorblax libexec/zorblax/zorblax)
+executables=(games/zorblax libexec/zorblax/zorblax)
 expectedFiles=("${executables[@]}" share/applications/zorblax.desktop
     "share/icons/hicolor/${ICON_SIZE}x${ICON_SIZE}/apps/zorblax.png"
-    share/man/man6/zorblax.6.gz)
+    "share/metainfo/$APPSTREAM_ID.metainfo.xml"
+    share/man/man6/zorblax.6.gz share/doc/zorblax/copyright share/doc/zorblax/changelog.Debian.gz
+    share/lintian/overrides/zorblax)
 for name in "${runtimeFiles[@]}"; do
-    expectedFiles+=("share/zorblax/$name")
+    expectedFiles+=("share/games/zorblax/$name")
 done
 printf '%s\n' "${expectedFiles[@]}" | sort >"$scratch/expected-files"
 
 (cd "$installed" && find . ! -type d | sed 's|^\./||' | sort) >"$scratch/installed-files"
-check "the install rules install exactly the game, its launcher, data, desktop entry, icon and manual" \
+check "the install rules install exactly the game, its launcher, data, desktop entry, icon, metainfo, manual and documents" \
     sameLines "$scratch/expected-files" "$scratch/installed-files"
 
 modesRight=true
@@ -189,6 +193,37 @@ isPngOfSize() { # FILE WIDTH HEIGHT: the signature, then the header's big-endian
 icon=$installed/share/icons/hicolor/${ICON_SIZE}x${ICON_SIZE}/apps/zorblax.png
 check "the icon is a ${ICON_SIZE}x${ICON_SIZE} PNG picture" isPngOfSize "$icon" "$ICON_SIZE" "$ICON_SIZE"
 
+# --- Software-centre entry, copyright and changelog -----------------------------
+
+metainfo=$installed/share/metainfo/$APPSTREAM_ID.metainfo.xml
+appstreamcli validate --no-net --pedantic "$metainfo" >"$scratch/appstream.log" 2>&1
+appstreamStatus=$?
+check "appstreamcli validate accepts the metainfo" test "$appstreamStatus" -eq 0
+# validate-tree also checks the metainfo against the installed desktop entry.
+appstreamcli validate-tree --no-net "$root" >>"$scratch/appstream.log" 2>&1
+treeStatus=$?
+check "appstreamcli validate-tree accepts the installed tree" test "$treeStatus" -eq 0
+((appstreamStatus == 0 && treeStatus == 0)) || cat "$scratch/appstream.log" >&2
+check "the metainfo launches the installed desktop entry" \
+    contains "$metainfo" '<launchable type="desktop-id">zorblax.desktop</launchable>'
+check "the metainfo's latest release is the project's version" \
+    test "$(grep -m 1 -o '<release version="[^"]*"' "$metainfo")" == "<release version=\"$VERSION\""
+check "the metainfo names a screenshot" grep -q '<image[^>]*>https://[^<]*\.png</image>' "$metainfo"
+
+docDir=$installed/share/doc/zorblax
+check "the copyright file is machine-readable and covers every licence it names" \
+    perl "$SOURCE_DIR/tests/install/check_copyright.pl" "$docDir/copyright" "$SOURCE_DIR"
+glyphLicenceGiven() { # the paragraph naming the tile font (paragraphs are split at blank lines)
+    awk -v RS= '/^Files:[^\n]*data\/transFont\.tle/' "$docDir/copyright" | grep -q '^License:.*Bitstream-Vera'
+}
+check "the copyright file gives the DejaVu glyphs' licence for the tile font" glyphLicenceGiven
+check "the copyright file holds the licence of LICENSE" \
+    grep -qF "$(sed -n '/^Permission/{p;q}' "$SOURCE_DIR/LICENSE")" "$docDir/copyright"
+# The latest changelog entry is the version the package will carry.
+changelogVersion=$(gzip -dc "$docDir/changelog.Debian.gz" | dpkg-parsechangelog -l - -S Version 2>&1)
+check "the changelog's latest entry is for version $VERSION (got '$changelogVersion')" \
+    test "${changelogVersion%-*}" == "$VERSION"
+
 # --- Manual page -------------------------------------------------------------
 
 manPage=$installed/share/man/man6/zorblax.6.gz
@@ -200,8 +235,8 @@ check "the manual page renders without warnings" test ! -s "$scratch/man.err"
 
 LC_ALL=C.UTF-8 MANWIDTH=$MAN_READ_WIDTH man -l "$manPage" 2>/dev/null | tr -s ' ' >"$scratch/man-wide.txt"
 # shellcheck disable=SC2088 # the page names the directory as players write it
-for topic in NAME SYNOPSIS OPTIONS CONTROLS FILES "EXIT STATUS" DIAGNOSTICS \
-    --windowed --help -display -geometry "~/.local/share/zorblax" XDG_DATA_HOME data.dat \
+for topic in NAME SYNOPSIS OPTIONS CONTROLS FILES "EXIT STATUS" DIAGNOSTICS "Zorblax $VERSION" \
+    --windowed --help --version -display -geometry "~/.local/share/zorblax" XDG_DATA_HOME data.dat \
     "not a TileFile, exiting...." "Unable to load JPG File!" \
     "Unable to load TGA File!Error, MB_OK" "Error making new data file..!!"; do
     check "the manual page covers '$topic'" contains "$scratch/man-wide.txt" "$topic"
@@ -224,6 +259,11 @@ check "--help through the launcher exits with status 0" test "$status" -eq 0
 check "--help prints the usage under the launcher's name" contains "$out" "Usage: zorblax [--windowed]"
 check "the launcher makes \$XDG_DATA_HOME/zorblax with links to every installed file" \
     linksToInstalledFiles "$gameDir"
+((status == 0)) || showPlayerOutput
+
+runPlayer -- --version
+check "--version through the launcher exits with status 0" test "$status" -eq 0
+check "--version prints the name and the project's version" grep -qx "zorblax $VERSION" "$out"
 ((status == 0)) || showPlayerOutput
 
 runPlayer -- --no-such-option
@@ -255,13 +295,13 @@ check "a link that leads nowhere is replaced by links to the installed files" \
     linksToInstalledFiles "$gameDir"
 
 # Through a link elsewhere, as when a player links the launcher into ~/bin.
-mkdir -p "$scratch/bin" && ln -s -- "$installed/bin/zorblax" "$scratch/bin/zorblax"
+mkdir -p "$scratch/bin" && ln -s -- "$installed/games/zorblax" "$scratch/bin/zorblax"
 HOME="$HOME_DIR" XDG_DATA_HOME="$DATA_HOME" "$scratch/bin/zorblax" --help >"$scratch/linked.out" 2>&1
 check "the launcher finds the game when started through a link" test $? -eq 0
 
 # A relative XDG_DATA_HOME is ignored, so the game directory falls back to HOME.
 mkdir -p "$scratch/elsewhere" "$scratch/other-home"
-(cd "$scratch/elsewhere" && env -i PATH="$installed/bin:/usr/bin:/bin" HOME="$scratch/other-home" \
+(cd "$scratch/elsewhere" && env -i PATH="$installed/games:/usr/bin:/bin" HOME="$scratch/other-home" \
     XDG_DATA_HOME=relative/data zorblax --help >/dev/null 2>&1)
 check "with a relative XDG_DATA_HOME the game directory is under HOME" \
     linksToInstalledFiles "$scratch/other-home/.local/share/zorblax"
@@ -289,14 +329,10 @@ done
 
 # --- The launcher on a display -----------------------------------------------
 
-Xvfb -displayfd 3 -screen 0 "$SCREEN" -br -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfbPid=$!
-waitFor "$START_TIMEOUT_S" grep -q '^[0-9]' "$scratch/display" ||
-    { cat "$scratch/xvfb.log" >&2; die "Xvfb did not start"; }
-DISPLAY_NAME=:$(head -n 1 "$scratch/display")
+start_private_xvfb "$SCREEN" "$scratch" || die "Xvfb did not start"
 
 screenMean() {
-    import -display "$DISPLAY_NAME" -window root -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null
+    import -display "$DISPLAY" -window root -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null
 }
 screenDrawn() {
     awk -v mean="$(screenMean)" -v limit="$DRAWN_MEAN" 'BEGIN { exit !(mean > limit) }'
@@ -313,8 +349,8 @@ gameStarted() {
 }
 
 startGame() { # starts the game as the desktop entry does, with no arguments
-    env -i PATH="$installed/bin:/usr/bin:/bin" HOME="$HOME_DIR" XDG_DATA_HOME="$DATA_HOME" \
-        SDL_AUDIODRIVER=dummy DISPLAY="$DISPLAY_NAME" zorblax >"$scratch/game.out" 2>"$scratch/game.err" </dev/null &
+    env -i PATH="$installed/games:/usr/bin:/bin" HOME="$HOME_DIR" XDG_DATA_HOME="$DATA_HOME" \
+        SDL_AUDIODRIVER=dummy DISPLAY="$DISPLAY" zorblax >"$scratch/game.out" 2>"$scratch/game.err" </dev/null &
     gamePid=$!
 }
 
@@ -399,6 +435,16 @@ check "the package is named zorblax" test "$(dpkg-deb -f "$deb" Package)" == zor
 check "the package is built for this machine" \
     test "$(dpkg-deb -f "$deb" Architecture)" == "$(dpkg --print-architecture)"
 check "the package is filed under games" test "$(dpkg-deb -f "$deb" Section)" == games
+packageVersion=$(dpkg-deb -f "$deb" Version)
+check "the package's upstream version is the project's" test "${packageVersion%-*}" == "$VERSION"
+check "the package's version is the changelog's latest" \
+    test "$packageVersion" == "$changelogVersion"
+
+# Lintian: no error and no warning. A tag that stays must be overridden with a reason.
+lintian --fail-on error,warning --display-level '>=warning' "$deb" >"$scratch/lintian.log" 2>&1
+lintianStatus=$?
+check "lintian finds no error and no warning in the package" test "$lintianStatus" -eq 0
+grep -v 'running with root privileges' "$scratch/lintian.log" >&2
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
@@ -422,11 +468,11 @@ done
 
 # Unpacked anywhere, the packaged launcher finds its own game.
 dpkg-deb -x "$deb" "$scratch/unpacked" || die "dpkg-deb -x failed"
-HOME=$scratch/deb-home XDG_DATA_HOME='' "$scratch/unpacked/usr/bin/zorblax" --help >"$scratch/deb-help.out" 2>&1
+HOME=$scratch/deb-home XDG_DATA_HOME='' "$scratch/unpacked/usr/games/zorblax" --help >"$scratch/deb-help.out" 2>&1
 check "the packaged launcher runs the packaged game" test $? -eq 0
 check "the packaged launcher links the packaged files" \
     test "$(readlink -f "$scratch/deb-home/.local/share/zorblax/transFont.tle")" == \
-    "$(readlink -f "$scratch/unpacked/usr/share/zorblax/transFont.tle")"
+    "$(readlink -f "$scratch/unpacked/usr/share/games/zorblax/transFont.tle")"
 
 apt-get install --simulate "$deb" >"$scratch/apt.log" 2>&1
 aptStatus=$?

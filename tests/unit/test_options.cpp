@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <vector>
 
 namespace {
@@ -25,9 +26,23 @@ TEST(CommandLineTest, NoArgumentsPlaysFullScreen) {
     EXPECT_EQ(line.glutArgs.size(), 1u);
 }
 
-TEST(CommandLineTest, HelpWinsAndUnknownOptionsAreRejected) {
-    EXPECT_EQ(parse({"--help"}).action, CommandLine::Action::ShowHelp);
-    EXPECT_EQ(parse({"--windowed", "--help"}).action, CommandLine::Action::ShowHelp);
+TEST(CommandLineTest, HelpOrVersionWinsAndUnknownOptionsAreRejected) {
+    struct Answer {
+        std::vector<const char*> args;
+        CommandLine::Action action;
+    };
+    // The first of --help and --version decides; an unknown option before it wins.
+    const Answer answers[] = {
+        {{"--help"}, CommandLine::Action::ShowHelp},
+        {{"--windowed", "--help"}, CommandLine::Action::ShowHelp},
+        {{"--version"}, CommandLine::Action::ShowVersion},
+        {{"-display", ":3", "--version", "--help"}, CommandLine::Action::ShowVersion},
+        {{"--help", "--version"}, CommandLine::Action::ShowHelp},
+        {{"--bogus", "--version"}, CommandLine::Action::Reject},
+    };
+    for (const Answer& answer : answers) {
+        EXPECT_EQ(parse(answer.args).action, answer.action) << answer.args.back();
+    }
 
     struct Case {
         std::vector<const char*> args;
@@ -48,9 +63,17 @@ TEST(CommandLineTest, HelpWinsAndUnknownOptionsAreRejected) {
 TEST(CommandLineTest, UsageNamesEveryOptionAndTheKeys) {
     const std::string usage = usageText("zorblax");
     for (const char* word :
-         {"Usage: zorblax", "--windowed", "--help", "-display", "Alt", "Escape"}) {
+         {"Usage: zorblax", "--windowed", "--help", "--version", "-display", "Alt", "Escape"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
+}
+
+TEST(CommandLineTest, VersionIsTheNameAndADottedVersionOnOneLine) {
+    // The number itself is the build's; the installed program's is checked
+    // against the package's version by the install test.
+    const std::string version = versionText();
+    EXPECT_TRUE(std::regex_match(version, std::regex("zorblax [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << version;
 }
 
 } // namespace
