@@ -33,30 +33,14 @@ if [[ $(id -u) -eq 0 ]]; then
 fi
 
 work=$(mktemp -d /tmp/zorblax-bench-XXXXXX)
-xvfb_pid=
+source tools/lib/xvfb.sh
 cleanup() {
-  if [[ -n $xvfb_pid ]]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_private_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# A private server on a display number it picks itself; black root, no other windows.
-"${boost[@]}" Xvfb -displayfd 3 -screen 0 "${screen_width}x${screen_height}x24" -br -nolisten tcp \
-  3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  sleep 0.1
-done
-if [[ ! -s $work/display ]]; then
-  echo "Xvfb did not start:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
+start_private_xvfb "${screen_width}x${screen_height}x24" "$work" "${boost[@]}" || exit 1
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
 unset GALLIUM_DRIVER LP_NUM_THREADS
 
