@@ -1,5 +1,8 @@
 // Real platform back end: key state straight from the X server's key map on a
 // connection of our own, so keys stay current inside loops that handle no events.
+// The key map is the whole display's, so keys count only while the game's
+// window has the keyboard focus.
+#include "platform/key_focus.h"
 #include "platform/platform.h"
 
 #include <X11/Xlib.h>
@@ -50,11 +53,80 @@ constexpr KeyBinding KEY_BINDINGS[] = {
     {VK_DOWN, XK_Down},
 };
 
+Window gameXWindow = None;
+
+bool isSelfOrAncestor(Display* display, Window ancestor, Window window) {
+    while (window != None) {
+        if (window == ancestor) {
+            return true;
+        }
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+            return false;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        window = parent;
+    }
+    return false;
+}
+
+// Whether the pointer is in the game's window (or one inside it), looking down
+// from `from` the way the server picks the window under the pointer.
+bool pointerInGameWindow(Display* display, Window from) {
+    Window window = from;
+    while (window != None) {
+        if (window == gameXWindow) {
+            return true;
+        }
+        Window root = None;
+        Window child = None;
+        int rootX, rootY, x, y;
+        unsigned mask;
+        if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask)) {
+            return false; // the pointer is on another screen
+        }
+        window = child;
+    }
+    return false;
+}
+
+// Where the server would send a key typed now: to the focus window or, when the
+// pointer is inside that window (or the focus follows the pointer), to the
+// window under the pointer.
+bool gameWindowHasFocus(Display* display) {
+    if (gameXWindow == None) {
+        return true;
+    }
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus(display, &focus, &revertTo);
+    if (focus == None) {
+        return false;
+    }
+    if (focus == PointerRoot) {
+        return pointerInGameWindow(display, DefaultRootWindow(display));
+    }
+    if (isSelfOrAncestor(display, gameXWindow, focus)) {
+        return true;
+    }
+    // A window manager's frame around the game may hold the focus.
+    return isSelfOrAncestor(display, focus, gameXWindow) && pointerInGameWindow(display, focus);
+}
+
 } // namespace
+
+void keyFocus::setGameWindow(unsigned long xWindow) {
+    gameXWindow = xWindow;
+}
 
 std::uint16_t GetAsyncKeyState(int virtualKey) {
     Display* display = keyDisplay();
-    if (display == nullptr) {
+    if (display == nullptr || !gameWindowHasFocus(display)) {
         return 0;
     }
     char keys[KEYMAP_BYTES];

@@ -12,16 +12,18 @@ CommandLine parse(std::vector<const char*> args) {
 }
 
 TEST(CommandLineTest, OwnOptionsAndGlutOptionsAreSeparated) {
-    const CommandLine line = parse({"-display", ":3", "--windowed", "-sync"});
+    const CommandLine line = parse({"-display", ":3", "--windowed", "-sync", "--stretch"});
     EXPECT_EQ(line.action, CommandLine::Action::Play);
     EXPECT_TRUE(line.windowed);
+    EXPECT_TRUE(line.stretch);
     EXPECT_EQ(line.glutArgs, (std::vector<std::string>{"zorblax", "-display", ":3", "-sync"}));
 }
 
-TEST(CommandLineTest, NoArgumentsPlaysFullScreen) {
+TEST(CommandLineTest, NoArgumentsPlaysFullScreenKeepingThePicturesShape) {
     const CommandLine line = parse({});
     EXPECT_EQ(line.action, CommandLine::Action::Play);
     EXPECT_FALSE(line.windowed);
+    EXPECT_FALSE(line.stretch);
     EXPECT_EQ(line.glutArgs.size(), 1u);
 }
 
@@ -48,7 +50,7 @@ TEST(CommandLineTest, HelpWinsAndUnknownOptionsAreRejected) {
 TEST(CommandLineTest, UsageNamesEveryOptionAndTheKeys) {
     const std::string usage = usageText("zorblax");
     for (const char* word :
-         {"Usage: zorblax", "--windowed", "--help", "-display", "Alt", "Escape"}) {
+         {"Usage: zorblax", "--windowed", "--stretch", "--help", "-display", "Alt", "Escape"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
 }
