@@ -100,11 +100,16 @@ TEST_F(WideScreenTest, FullScreenKeepsTheFourThreePictureBetweenBlackBars) {
 
 TEST_F(WideScreenTest, StretchFillsTheWholeScreen) {
     startGame({"--stretch"});
+    // The menu picture reaches out to where the bars would be, on both sides
+    // (its own black frame runs along the very edges).
     const Screenshot menu = grab();
-    const int edge = WIDE_SCREEN_WIDTH / 40;
-    EXPECT_GT(menu.litPixels(0, 0, edge, WIDE_SCREEN_HEIGHT), edge * WIDE_SCREEN_HEIGHT / 2);
-    EXPECT_GT(menu.litPixels(WIDE_SCREEN_WIDTH - edge, 0, WIDE_SCREEN_WIDTH, WIDE_SCREEN_HEIGHT),
-              edge * WIDE_SCREEN_HEIGHT / 2);
+    const int band = WIDE_SCREEN_WIDTH / 20;
+    const int top = WIDE_SCREEN_HEIGHT / 4;
+    const int bottom = WIDE_SCREEN_HEIGHT * 3 / 4;
+    const int half = (band / 2) * (bottom - top) / 2;
+    EXPECT_GT(menu.litPixels(band / 2, top, band, bottom), half);
+    EXPECT_GT(menu.litPixels(WIDE_SCREEN_WIDTH - band, top, WIDE_SCREEN_WIDTH - band / 2, bottom),
+              half);
     // The first entry is highlighted at start: Return plays, and the walls
     // stand where the projection puts them over the whole screen.
     const PictureArea wholeScreen{0, 0, WIDE_SCREEN_WIDTH, WIDE_SCREEN_HEIGHT};
