@@ -8,8 +8,10 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -55,49 +57,49 @@ constexpr KeyBinding KEY_BINDINGS[] = {
 
 Window gameXWindow = None;
 
-bool isSelfOrAncestor(Display* display, Window ancestor, Window window) {
-    while (window != None) {
-        if (window == ancestor) {
-            return true;
-        }
+// The game's window and its ancestors up to the root: under a window manager,
+// its frame and the root. Only these are queried: another client's window may
+// vanish at any moment, and a request about it would end the game with an X error.
+std::vector<Window> gameWindowAndAncestors(Display* display) {
+    std::vector<Window> chain;
+    for (Window window = gameXWindow; window != None;) {
+        chain.push_back(window);
         Window root = None;
         Window parent = None;
         Window* children = nullptr;
         unsigned count = 0;
         if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
-            return false;
+            break;
         }
         if (children != nullptr) {
             XFree(children);
         }
         window = parent;
     }
-    return false;
+    return chain;
 }
 
-// Whether the pointer is in the game's window (or one inside it), looking down
-// from `from` the way the server picks the window under the pointer.
-bool pointerInGameWindow(Display* display, Window from) {
+// Whether the pointer is in the game's window, looking down from `from` (one
+// of its ancestors) the way the server finds the window under the pointer.
+bool pointerInGameWindow(Display* display, Window from, const std::vector<Window>& chain) {
     Window window = from;
-    while (window != None) {
-        if (window == gameXWindow) {
-            return true;
-        }
+    while (window != gameXWindow) {
         Window root = None;
         Window child = None;
         int rootX, rootY, x, y;
         unsigned mask;
-        if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask)) {
-            return false; // the pointer is on another screen
+        if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask) ||
+            std::find(chain.begin(), chain.end(), child) == chain.end()) {
+            return false; // on another screen, in another window, or in `window` itself
         }
         window = child;
     }
-    return false;
+    return true;
 }
 
-// Where the server would send a key typed now: to the focus window or, when the
-// pointer is inside that window (or the focus follows the pointer), to the
-// window under the pointer.
+// Whether a key typed now would reach the game's window: the focus window gets
+// it, or the window under the pointer when that lies inside the focus window
+// or the focus follows the pointer. The game's window has no children.
 bool gameWindowHasFocus(Display* display) {
     if (gameXWindow == None) {
         return true;
@@ -105,17 +107,19 @@ bool gameWindowHasFocus(Display* display) {
     Window focus = None;
     int revertTo = 0;
     XGetInputFocus(display, &focus, &revertTo);
+    if (focus == gameXWindow) {
+        return true;
+    }
     if (focus == None) {
         return false;
     }
+    const std::vector<Window> chain = gameWindowAndAncestors(display);
     if (focus == PointerRoot) {
-        return pointerInGameWindow(display, DefaultRootWindow(display));
-    }
-    if (isSelfOrAncestor(display, gameXWindow, focus)) {
-        return true;
+        return pointerInGameWindow(display, chain.back(), chain);
     }
     // A window manager's frame around the game may hold the focus.
-    return isSelfOrAncestor(display, focus, gameXWindow) && pointerInGameWindow(display, focus);
+    return std::find(chain.begin(), chain.end(), focus) != chain.end() &&
+           pointerInGameWindow(display, focus, chain);
 }
 
 } // namespace

@@ -200,12 +200,12 @@ Screenshot XSession::grabScreen() {
     return Screenshot(attributes.width, attributes.height, std::move(pixels));
 }
 
-unsigned long XSession::openWindow(int x, int y, int width, int height) {
+unsigned long XSession::openWindow(int x, int y, int width, int height, unsigned long parent) {
     Display* display = asDisplay(handle);
     const Window window = XCreateSimpleWindow(
-        display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
-        static_cast<unsigned>(height), 0, BlackPixel(display, DefaultScreen(display)),
-        WhitePixel(display, DefaultScreen(display)));
+        display, parent != 0 ? parent : DefaultRootWindow(display), x, y,
+        static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+        BlackPixel(display, DefaultScreen(display)), WhitePixel(display, DefaultScreen(display)));
     XMapRaised(display, window);
     // Without a window manager the window is shown as soon as the server has the
     // request, and only a shown window may take the focus.

@@ -63,8 +63,10 @@ class XSession {
     Screenshot grabScreen();
 
     // As another program on the desktop would: opens and shows a plain window
-    // of this session's own (closed with the session) and returns its id.
-    unsigned long openWindow(int x, int y, int width, int height);
+    // of this session's own (closed with the session) and returns its id; a
+    // top-level one, or one inside the given parent (as a window manager's frame
+    // holds a program's window).
+    unsigned long openWindow(int x, int y, int width, int height, unsigned long parent = 0);
     // Gives the keyboard focus to the window, or lets it follow the pointer.
     void focus(unsigned long window);
     void focusFollowsPointer();
