@@ -33,7 +33,7 @@ CopySubBufferFunction copySubBuffer = nullptr;
 
 bool shown = false;
 bool pacing = true;
-// When the previous swap returned (after its pacing); the clock's epoch before the first.
+// The refresh at which the previous swap was shown; the clock's epoch before the first.
 Clock::time_point lastSwap;
 void (*swapHook)() = nullptr;
 
@@ -94,14 +94,23 @@ void askForSwapInterval() {
     }
 }
 
-// A swap that waited for the screen returns a refresh after the one before, so
-// this sleeps only where the driver does not wait (or waits for a faster screen).
+// Swaps are kept on a grid of refreshes, as a display's are, so that a late
+// wake-up is made up by the next frame. A swap that waited for the screen
+// returns about a refresh after the one before (give or take this much), and
+// then nothing is added: a slightly faster screen would otherwise drift
+// against our clock until a frame missed its refresh.
+constexpr Clock::duration SWAP_JITTER = std::chrono::milliseconds(2);
+
 void paceFrame() {
+    const Clock::time_point now = Clock::now();
     const Clock::time_point due = lastSwap + REFRESH;
-    if (Clock::now() < due) {
+    if (due - now > SWAP_JITTER) {
         std::this_thread::sleep_until(due);
+        lastSwap = due;
+    } else {
+        // It waited for the screen, or took a refresh or longer: not held back.
+        lastSwap = now;
     }
-    lastSwap = Clock::now();
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 // Measures how the game's frames are paced: frames per second and the share of
 // one core that the whole process (every thread: the renderer's, the music's)
 // uses on the credits screen, a still text screen, and in a game whose field
-// is full. Run it in a copy of the data folder on an otherwise idle display;
-// ZORBLAX_NO_FRAME_PACING=1 shows the unpaced figures.
+// is full, each for SECONDS (default 5), full screen. Run it in a copy of the
+// data folder on an otherwise idle display; ZORBLAX_NO_FRAME_PACING=1 shows
+// the unpaced figures.
 //
-//   zorblax_pacing_bench WIDTH HEIGHT [SECONDS]
+//   zorblax_pacing_bench [SECONDS]
 //
-// Prints "pacing on|off", then "credits_fps", "credits_cpu_percent",
+// Prints "screen W x H", "pacing on|off", then "credits_fps", "credits_cpu_percent",
 // "full_field_fps" and "full_field_cpu_percent".
 
 #include "app/shell.h"
@@ -32,7 +33,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double DEFAULT_SECONDS = 5.0;
 // Enough frames for llvmpipe to compile every shader variant a frame needs.
 constexpr int WARM_UP_FRAMES = 30;
-constexpr int MAP_WAIT_ROUNDS = 2000;
+constexpr int SCREEN_WAIT_ROUNDS = 2000;
 constexpr int PREVIEW_KIND = 1;
 constexpr double PERCENT = 100.0;
 
@@ -71,30 +72,27 @@ Pace measure(const std::function<void()>& drawFrame, double seconds) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s WIDTH HEIGHT [SECONDS]\n", argv[0]);
+    const double seconds = argc > 1 ? std::atof(argv[1]) : DEFAULT_SECONDS;
+    if (seconds <= 0.0) {
+        std::fprintf(stderr, "usage: %s [SECONDS]\n", argv[0]);
         return EXIT_FAILURE;
     }
-    const int width = std::atoi(argv[1]);
-    const int height = std::atoi(argv[2]);
-    const double seconds = argc > 3 ? std::atof(argv[3]) : DEFAULT_SECONDS;
-    if (width <= 0 || height <= 0 || seconds <= 0.0) {
-        std::fprintf(stderr, "%s: sizes and seconds must be positive\n", argv[0]);
-        return EXIT_FAILURE;
-    }
-
-    gameWindow::open(1, argv, {width, height});
-    for (int i = 0; i < MAP_WAIT_ROUNDS && !gameWindow::shownOnce(); ++i) {
+    // Full screen, as the game starts, and at the screen's size once the window
+    // system has made it so.
+    gameWindow::open(1, argv);
+    gameWindow::goFullScreen();
+    gameWindow::Size size;
+    for (int round = 0; round < SCREEN_WAIT_ROUNDS; ++round) {
         gameWindow::handleEvents();
-    }
-    if (!gameWindow::shownOnce()) {
-        std::fprintf(stderr, "%s: the window was never shown\n", argv[0]);
-        return EXIT_FAILURE;
+        size = gameWindow::currentSize();
+        if (gameWindow::shownOnce() && size.width != gameWindow::START_WIDTH) {
+            break;
+        }
     }
     // Everything the game loads and starts before its menu, music included.
     startUp();
-    reshape(width, height);
-
+    reshape(size.width, size.height);
+    std::printf("screen %d x %d\n", size.width, size.height);
     std::printf("pacing %s\n", gameWindow::pacesFrames() ? "on" : "off");
 
     const Pace credits = measure(drawCreditsFrame, seconds);
