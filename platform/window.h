@@ -41,8 +41,8 @@ Size currentSize();
 
 // Shows the back buffer, then runs the hook given to onEachSwap. Paced like a
 // display of REFRESH_HZ: where the driver's swap does not wait for the screen
-// (software rendering), it sleeps out the rest of a refresh counted from the
-// previous swap; a frame that took longer is not held back. The environment
+// (software rendering), it sleeps out the rest of the refresh that follows the
+// previous swap's; a frame that took longer is not held back. The environment
 // variable NO_FRAME_PACING_VARIABLE (set to anything but "" or "0") turns
 // the pacing off, for measuring.
 void swapBuffers();

@@ -99,7 +99,7 @@ void askForSwapInterval() {
 // returns about a refresh after the one before (give or take this much), and
 // then nothing is added: a slightly faster screen would otherwise drift
 // against our clock until a frame missed its refresh.
-constexpr Clock::duration SWAP_JITTER = std::chrono::milliseconds(2);
+constexpr Clock::duration SWAP_JITTER = std::chrono::milliseconds(1);
 
 void paceFrame() {
     const Clock::time_point now = Clock::now();
