@@ -37,6 +37,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--windowed") == 0) {
             result.windowed = true;
+        } else if (std::strcmp(arg, "--stretch") == 0) {
+            result.stretch = true;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             result.action = CommandLine::Action::ShowHelp;
             return result;
@@ -64,11 +66,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 
 std::string usageText(const std::string& programName) {
     return "Usage: " + programName +
-           " [--windowed] [--help] [--version] [GLUT options]\n"
+           " [--windowed] [--stretch] [--help] [--version] [GLUT options]\n"
            "Zorblax, a 3D falling-block puzzle game. Run it in the folder that holds\n"
            "its data files; it keeps its high scores there in \"data.dat\".\n"
            "\n"
            "  --windowed    play in a 640 x 480 window instead of full screen\n"
+           "  --stretch     fill the whole screen or window instead of keeping the\n"
+           "                4:3 picture, centred between black bars\n"
            "  --help        print this help and exit\n"
            "  --version     print the name and version and exit\n"
            "\n"

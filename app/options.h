@@ -8,6 +8,7 @@ struct CommandLine {
     enum class Action { Play, ShowHelp, ShowVersion, Reject };
     Action action = Action::Play;
     bool windowed = false;
+    bool stretch = false;              // fill the window instead of keeping the 4:3 picture
     std::string rejected;              // the argument that was not understood
     std::vector<std::string> glutArgs; // program name first, then GLUT's own options
 };

@@ -28,11 +28,14 @@ namespace {
 
 constexpr int MUSIC_VOLUME = 255;
 
+// The window's size as last followed; the viewport inside it is the 4:3
+// picture unless the player asked for the picture to fill the window.
 int viewportWidth = 0;
 int viewportHeight = 0;
+bool stretchPicture = false;
 
-// Blocking loops see no resize events, so the display pass asks the window
-// system for the window's real size and follows it.
+// Blocking loops see no resize events, so every display pass and every frame
+// shown ask the window system for the window's real size and follow it.
 void followWindowSize() {
     const gameWindow::Size size = gameWindow::currentSize();
     if (size.width == 0 || size.height == 0) {
@@ -129,7 +132,10 @@ void startUp() {
 void reshape(int width, int height) {
     viewportWidth = width;
     viewportHeight = height;
-    glViewport(0, 0, width, height);
+    // Every frame clears the whole window, bars included: glClear ignores the viewport.
+    const ScreenArea picture =
+        stretchPicture ? ScreenArea{0, 0, width, height} : centredPicture(width, height);
+    glViewport(picture.x, picture.y, picture.width, picture.height);
     setSceneProjection();
 }
 
@@ -172,6 +178,8 @@ int runZorblax(int argc, char** argv) {
         gameWindow::goFullScreen();
     }
     gameWindow::hideCursor();
+    stretchPicture = commandLine.stretch;
+    gameWindow::onEachSwap(followWindowSize);
 
     startUp();
     gameWindow::run(display, reshape);

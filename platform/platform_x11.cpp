@@ -1,12 +1,17 @@
 // Real platform back end: key state straight from the X server's key map on a
 // connection of our own, so keys stay current inside loops that handle no events.
+// The key map is the whole display's, so keys count only while the game's
+// window has the keyboard focus.
+#include "platform/key_focus.h"
 #include "platform/platform.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -50,11 +55,82 @@ constexpr KeyBinding KEY_BINDINGS[] = {
     {VK_DOWN, XK_Down},
 };
 
+Window gameXWindow = None;
+
+// The game's window and its ancestors up to the root: under a window manager,
+// its frame and the root. Only these are queried: another client's window may
+// vanish at any moment, and a request about it would end the game with an X error.
+std::vector<Window> gameWindowAndAncestors(Display* display) {
+    std::vector<Window> chain;
+    for (Window window = gameXWindow; window != None;) {
+        chain.push_back(window);
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+            break;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        window = parent;
+    }
+    return chain;
+}
+
+// Whether the pointer is in the game's window, looking down from `from` (one
+// of its ancestors) the way the server finds the window under the pointer.
+bool pointerInGameWindow(Display* display, Window from, const std::vector<Window>& chain) {
+    Window window = from;
+    while (window != gameXWindow) {
+        Window root = None;
+        Window child = None;
+        int rootX, rootY, x, y;
+        unsigned mask;
+        if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask) ||
+            std::find(chain.begin(), chain.end(), child) == chain.end()) {
+            return false; // on another screen, in another window, or in `window` itself
+        }
+        window = child;
+    }
+    return true;
+}
+
+// Whether a key typed now would reach the game's window: the focus window gets
+// it, or the window under the pointer when that lies inside the focus window
+// or the focus follows the pointer. The game's window has no children.
+bool gameWindowHasFocus(Display* display) {
+    if (gameXWindow == None) {
+        return true;
+    }
+    Window focus = None;
+    int revertTo = 0;
+    XGetInputFocus(display, &focus, &revertTo);
+    if (focus == gameXWindow) {
+        return true;
+    }
+    if (focus == None) {
+        return false;
+    }
+    const std::vector<Window> chain = gameWindowAndAncestors(display);
+    if (focus == PointerRoot) {
+        return pointerInGameWindow(display, chain.back(), chain);
+    }
+    // A window manager's frame around the game may hold the focus.
+    return std::find(chain.begin(), chain.end(), focus) != chain.end() &&
+           pointerInGameWindow(display, focus, chain);
+}
+
 } // namespace
+
+void keyFocus::setGameWindow(unsigned long xWindow) {
+    gameXWindow = xWindow;
+}
 
 std::uint16_t GetAsyncKeyState(int virtualKey) {
     Display* display = keyDisplay();
-    if (display == nullptr) {
+    if (display == nullptr || !gameWindowHasFocus(display)) {
         return 0;
     }
     char keys[KEYMAP_BYTES];

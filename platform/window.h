@@ -37,11 +37,22 @@ void handleEvents();
 void close();
 
 // The drawable's size as the window system has it now; {0, 0} when unknown.
-// Blocking loops see no resize events, so the shell asks at every pass.
 Size currentSize();
 
-// Shows the back buffer.
+// Shows the back buffer, then runs the hook given to onEachSwap. Paced like a
+// display of REFRESH_HZ: where the driver's swap does not wait for the screen
+// (software rendering), it sleeps out the rest of the refresh that follows the
+// previous swap's; a frame that took longer is not held back. The environment
+// variable NO_FRAME_PACING_VARIABLE (set to anything but "" or "0") turns
+// the pacing off, for measuring.
 void swapBuffers();
+constexpr int REFRESH_HZ = 60;
+constexpr const char* NO_FRAME_PACING_VARIABLE = "ZORBLAX_NO_FRAME_PACING";
+// Whether swapBuffers paces the frames (decided when the window opens).
+bool pacesFrames();
+// Runs after every swapBuffers, before the next frame is drawn: blocking loops
+// see no resize events, so the shell follows the window's size there.
+void onEachSwap(void (*hook)());
 // Whether showPart works on this window system.
 bool canShowPart();
 // Copies one area of the back buffer to the window (x, y from the bottom-left,

@@ -1,5 +1,5 @@
 // The 2D overlay space: x 0..640 from the left, y 0..480 from the top,
-// stretched over the whole window whatever its size.
+// stretched over the whole viewport: the 4:3 picture, or the window with --stretch.
 #pragma once
 
 constexpr int OVERLAY_WIDTH = 640;

@@ -42,3 +42,17 @@ void setSceneProjection() {
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -CAMERA_DISTANCE);
 }
+
+ScreenArea centredPicture(int windowWidth, int windowHeight) {
+    // Rounded to the nearest pixel; the bars share what is left, the odd pixel
+    // going to the right or the top.
+    const long wide = static_cast<long>(windowWidth) * PICTURE_ASPECT_HEIGHT;
+    const long tall = static_cast<long>(windowHeight) * PICTURE_ASPECT_WIDTH;
+    if (wide > tall) {
+        const int width =
+            static_cast<int>((tall + PICTURE_ASPECT_HEIGHT / 2) / PICTURE_ASPECT_HEIGHT);
+        return {(windowWidth - width) / 2, 0, width, windowHeight};
+    }
+    const int height = static_cast<int>((wide + PICTURE_ASPECT_WIDTH / 2) / PICTURE_ASPECT_WIDTH);
+    return {0, (windowHeight - height) / 2, windowWidth, height};
+}

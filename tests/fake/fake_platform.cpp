@@ -1,9 +1,12 @@
 // Fake platform back end linked into the tests in place of the X11 one.
 #include "tests/fake/fake_platform.h"
 
+#include "platform/key_focus.h"
 #include "platform/platform.h"
+#include "platform/window.h"
 
 #include <bitset>
+#include <cstdlib>
 
 namespace {
 
@@ -21,6 +24,10 @@ FakeState& state() {
     static FakeState fake;
     return fake;
 }
+
+// Frames drawn against the fake clock need no pacing in real time, which would
+// only slow the drawing tests down several times over.
+const bool framesUnpaced = setenv(gameWindow::NO_FRAME_PACING_VARIABLE, "1", 1) == 0;
 
 } // namespace
 
@@ -82,3 +89,6 @@ void Sleep(std::uint32_t milliseconds) {
     state().slept += milliseconds;
     state().ticks += milliseconds;
 }
+
+// The fake key table belongs to no window: the window back end's notice changes nothing.
+void keyFocus::setGameWindow(unsigned long /*xWindow*/) {}

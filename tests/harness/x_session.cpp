@@ -79,6 +79,21 @@ Rgb Screenshot::average(int x, int y, int radius) const {
     return {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
 }
 
+Screenshot Screenshot::part(int x, int y, int width, int height) const {
+    const int x0 = std::clamp(x, 0, w);
+    const int y0 = std::clamp(y, 0, h);
+    const int x1 = std::clamp(x + width, x0, w);
+    const int y1 = std::clamp(y + height, y0, h);
+    std::vector<Rgb> pixels;
+    pixels.reserve(static_cast<std::size_t>((x1 - x0) * (y1 - y0)));
+    for (int py = y0; py < y1; ++py) {
+        for (int px = x0; px < x1; ++px) {
+            pixels.push_back(pixel(px, py));
+        }
+    }
+    return Screenshot(x1 - x0, y1 - y0, std::move(pixels));
+}
+
 int Screenshot::litPixels(int x0, int y0, int x1, int y1, int threshold) const {
     int count = 0;
     for (int y = std::max(0, y0); y < std::min(h, y1); ++y) {
@@ -183,4 +198,39 @@ Screenshot XSession::grabScreen() {
     }
     XDestroyImage(image);
     return Screenshot(attributes.width, attributes.height, std::move(pixels));
+}
+
+unsigned long XSession::openWindow(int x, int y, int width, int height, unsigned long parent) {
+    Display* display = asDisplay(handle);
+    const Window window = XCreateSimpleWindow(
+        display, parent != 0 ? parent : DefaultRootWindow(display), x, y,
+        static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+        BlackPixel(display, DefaultScreen(display)), WhitePixel(display, DefaultScreen(display)));
+    XMapRaised(display, window);
+    // Without a window manager the window is shown as soon as the server has the
+    // request, and only a shown window may take the focus.
+    XSync(display, False);
+    return window;
+}
+
+void XSession::focus(unsigned long window) {
+    Display* display = asDisplay(handle);
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+}
+
+void XSession::focusFollowsPointer() {
+    focus(PointerRoot);
+}
+
+void XSession::movePointer(int x, int y) {
+    Display* display = asDisplay(handle);
+    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+    XSync(display, False);
+}
+
+void XSession::resizeWindow(unsigned long window, int width, int height) {
+    Display* display = asDisplay(handle);
+    XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display, False);
 }

@@ -27,6 +27,8 @@ class Screenshot {
     int width() const { return w; }
     int height() const { return h; }
     Rgb pixel(int x, int y) const { return data[static_cast<std::size_t>(y * w + x)]; }
+    // The rectangle of this picture, cut to fit inside it.
+    Screenshot part(int x, int y, int width, int height) const;
     // Mean colour of the square of the given half-size around (x, y).
     Rgb average(int x, int y, int radius) const;
     // How many pixels of the rectangle differ from black by more than the threshold.
@@ -59,6 +61,18 @@ class XSession {
     void releaseAll();
 
     Screenshot grabScreen();
+
+    // As another program on the desktop would: opens and shows a plain window
+    // of this session's own (closed with the session) and returns its id; a
+    // top-level one, or one inside the given parent (as a window manager's frame
+    // holds a program's window).
+    unsigned long openWindow(int x, int y, int width, int height, unsigned long parent = 0);
+    // Gives the keyboard focus to the window, or lets it follow the pointer.
+    void focus(unsigned long window);
+    void focusFollowsPointer();
+    void movePointer(int x, int y);
+    // Resizes any client's window, as a window manager would for the player.
+    void resizeWindow(unsigned long window, int width, int height);
     // Whether the key reads as held in the server's key map.
     bool isHeld(const std::string& keyName);
 

@@ -1,5 +1,6 @@
 // The real key back end answers from the X server's key map, so a key held
 // through XTEST reads as down inside a loop that handles no window events.
+#include "platform/key_focus.h"
 #include "platform/platform.h"
 #include "tests/harness/game_process.h"
 #include "tests/harness/x_session.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace {
@@ -63,6 +65,62 @@ TEST_F(X11KeysTest, OtherKeysDoNotCount) {
     }
     EXPECT_EQ(GetAsyncKeyState('A'), 0);
     x.release("a");
+}
+
+// Once the game's window is named, keys count only while a key typed would
+// reach it: it has the focus, or the focus follows the pointer (or sits on a
+// frame around it) and the pointer is inside it.
+TEST_F(X11KeysTest, KeysCountOnlyWhereTheyWouldReachTheGameWindow) {
+    XSession x(server->display());
+    ASSERT_TRUE(x.connected());
+
+    // A frame at the top left holding the game's window, another program's
+    // window beside it, and the bare root below both.
+    const unsigned long frame = x.openWindow(0, 0, 300, 300);
+    const unsigned long game = x.openWindow(20, 40, 200, 200, frame);
+    const unsigned long other = x.openWindow(320, 0, 300, 300);
+    keyFocus::setGameWindow(game);
+    x.press("Down");
+
+    struct Case {
+        const char* where;
+        std::function<void()> arrange;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"game focused", [&] { x.focus(game); }, true},
+        {"other window focused", [&] { x.focus(other); }, false},
+        {"no window focused (None)", [&] { x.focus(0); }, false},
+        {"focus follows pointer, pointer in the game",
+         [&] {
+             x.focusFollowsPointer();
+             x.movePointer(100, 100);
+         },
+         true},
+        {"focus follows pointer, pointer in the other window", [&] { x.movePointer(400, 100); },
+         false},
+        {"focus follows pointer, pointer on the root", [&] { x.movePointer(400, 400); }, false},
+        {"frame focused, pointer in the game",
+         [&] {
+             x.focus(frame);
+             x.movePointer(100, 100);
+         },
+         true},
+        {"frame focused, pointer on the frame's border", [&] { x.movePointer(5, 5); }, false},
+        {"game focused again, pointer anywhere",
+         [&] {
+             x.focus(game);
+             x.movePointer(400, 400);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        EXPECT_TRUE(waitUntil([&] { return isKeyDown(VK_DOWN) == c.counts; }, KEY_TIMEOUT_MS))
+            << c.where;
+    }
+    x.release("Down");
+    keyFocus::setGameWindow(0);
 }
 
 TEST(MonotonicClockTest, TickCountGrowsWithRealTimeAndSleepWaits) {

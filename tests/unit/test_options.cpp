@@ -13,16 +13,18 @@ CommandLine parse(std::vector<const char*> args) {
 }
 
 TEST(CommandLineTest, OwnOptionsAndGlutOptionsAreSeparated) {
-    const CommandLine line = parse({"-display", ":3", "--windowed", "-sync"});
+    const CommandLine line = parse({"-display", ":3", "--windowed", "-sync", "--stretch"});
     EXPECT_EQ(line.action, CommandLine::Action::Play);
     EXPECT_TRUE(line.windowed);
+    EXPECT_TRUE(line.stretch);
     EXPECT_EQ(line.glutArgs, (std::vector<std::string>{"zorblax", "-display", ":3", "-sync"}));
 }
 
-TEST(CommandLineTest, NoArgumentsPlaysFullScreen) {
+TEST(CommandLineTest, NoArgumentsPlaysFullScreenKeepingThePicturesShape) {
     const CommandLine line = parse({});
     EXPECT_EQ(line.action, CommandLine::Action::Play);
     EXPECT_FALSE(line.windowed);
+    EXPECT_FALSE(line.stretch);
     EXPECT_EQ(line.glutArgs.size(), 1u);
 }
 
@@ -63,7 +65,8 @@ TEST(CommandLineTest, HelpOrVersionWinsAndUnknownOptionsAreRejected) {
 TEST(CommandLineTest, UsageNamesEveryOptionAndTheKeys) {
     const std::string usage = usageText("zorblax");
     for (const char* word :
-         {"Usage: zorblax", "--windowed", "--help", "--version", "-display", "Alt", "Escape"}) {
+         {"Usage: zorblax", "--windowed", "--stretch", "--help", "--version", "-display", "Alt",
+          "Escape"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
 }

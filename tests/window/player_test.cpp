@@ -20,18 +20,18 @@ constexpr double FIELD_OF_VIEW_DEGREES = 65.0;
 constexpr double PI = 3.14159265358979323846;
 
 // Where a cell's cube is centred on the screen, by the game's projection.
-std::pair<int, int> cellOnScreen(const Screenshot& shot, int row, int column) {
+std::pair<int, int> cellOnScreen(const PictureArea& picture, int row, int column) {
     const double focal = 1.0 / std::tan(FIELD_OF_VIEW_DEGREES / 2.0 * PI / 180.0);
     const double x = BOARD_X + column * PITCH;
     const double y = BOARD_Y - row * PITCH;
     const double ndcX = focal * x / -BOARD_Z;
     const double ndcY = focal * y / -BOARD_Z;
-    return {static_cast<int>(std::lround((ndcX + 1.0) / 2.0 * shot.width())),
-            static_cast<int>(std::lround((1.0 - ndcY) / 2.0 * shot.height()))};
+    return {picture.x + static_cast<int>(std::lround((ndcX + 1.0) / 2.0 * picture.width)),
+            picture.y + static_cast<int>(std::lround((1.0 - ndcY) / 2.0 * picture.height))};
 }
 
-bool cubeAt(const Screenshot& shot, int row, int column) {
-    const auto [x, y] = cellOnScreen(shot, row, column);
+bool cubeAt(const Screenshot& shot, const PictureArea& picture, int row, int column) {
+    const auto [x, y] = cellOnScreen(picture, row, column);
     const Rgb c = shot.average(x, y, 3);
     return c.r + c.g + c.b > 90;
 }
@@ -68,12 +68,33 @@ void pause(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+PictureArea pictureOf(const Screenshot& shot) {
+    const int width = shot.width();
+    const int height = shot.height();
+    if (width * 3 > height * 4) {
+        const int pictureWidth = static_cast<int>(std::lround(height * 4.0 / 3.0));
+        return {(width - pictureWidth) / 2, 0, pictureWidth, height};
+    }
+    const int pictureHeight = static_cast<int>(std::lround(width * 3.0 / 4.0));
+    return {0, (height - pictureHeight) / 2, width, pictureHeight};
+}
+
+bool barsBlack(const Screenshot& shot) {
+    const PictureArea p = pictureOf(shot);
+    const int lit = shot.litPixels(0, 0, p.x, shot.height()) +
+                    shot.litPixels(p.x + p.width, 0, shot.width(), shot.height()) +
+                    shot.litPixels(0, 0, shot.width(), p.y) +
+                    shot.litPixels(0, p.y + p.height, shot.width(), shot.height());
+    return lit == 0;
+}
+
 // The occupied playable cells, as the screen shows them.
 Cells occupiedCells(const Screenshot& shot) {
+    const PictureArea picture = pictureOf(shot);
     Cells cells;
     for (int row = 0; row < BOARD_ROWS - 1; ++row) {
         for (int column = 1; column < BOARD_COLUMNS - 1; ++column) {
-            if (cubeAt(shot, row, column)) {
+            if (cubeAt(shot, picture, row, column)) {
                 cells.insert({row, column});
             }
         }
@@ -81,13 +102,17 @@ Cells occupiedCells(const Screenshot& shot) {
     return cells;
 }
 
-bool wallsShown(const Screenshot& shot) {
+bool wallsShownIn(const Screenshot& shot, const PictureArea& picture) {
     for (int row = 0; row < BOARD_ROWS; ++row) {
-        if (!cubeAt(shot, row, 0) || !cubeAt(shot, row, BOARD_COLUMNS - 1)) {
+        if (!cubeAt(shot, picture, row, 0) || !cubeAt(shot, picture, row, BOARD_COLUMNS - 1)) {
             return false;
         }
     }
     return true;
+}
+
+bool wallsShown(const Screenshot& shot) {
+    return wallsShownIn(shot, pictureOf(shot));
 }
 
 // Moves the cells so that the top-left of their bounding box is (0, 0).
@@ -116,37 +141,41 @@ int leftmostColumn(const Cells& cells) {
 // Lit pixels in a rectangle given in overlay units; the text is white, or the
 // cursor's colour, on black.
 int overlayInk(const Screenshot& shot, int x0, int y0, int x1, int y1) {
-    const double scaleX = static_cast<double>(shot.width()) / OVERLAY_WIDTH;
-    const double scaleY = static_cast<double>(shot.height()) / OVERLAY_HEIGHT;
-    return shot.litPixels(static_cast<int>(x0 * scaleX), static_cast<int>(y0 * scaleY),
-                          static_cast<int>(x1 * scaleX), static_cast<int>(y1 * scaleY), 90);
+    const PictureArea p = pictureOf(shot);
+    const double scaleX = static_cast<double>(p.width) / OVERLAY_WIDTH;
+    const double scaleY = static_cast<double>(p.height) / OVERLAY_HEIGHT;
+    return shot.litPixels(p.x + static_cast<int>(x0 * scaleX), p.y + static_cast<int>(y0 * scaleY),
+                          p.x + static_cast<int>(x1 * scaleX), p.y + static_cast<int>(y1 * scaleY),
+                          90);
 }
 
 bool nameEntryShown(const Screenshot& shot) {
     return overlayInk(shot, 180, 0, 420, 30) > 200 && overlayInk(shot, 0, 120, 400, 150) > 200;
 }
 
-// The menu picture is a bright purple scene across the whole screen.
+// The menu picture is a bright purple scene across the whole picture.
 bool menuShown(const Screenshot& shot) {
-    const Rgb middle = shot.average(shot.width() / 2, shot.height() * 9 / 10, 20);
-    const Rgb side = shot.average(shot.width() / 20, shot.height() / 2, 10);
+    const PictureArea p = pictureOf(shot);
+    const Rgb middle = shot.average(p.x + p.width / 2, p.y + p.height * 9 / 10, 20);
+    const Rgb side = shot.average(p.x + p.width / 20, p.y + p.height / 2, 10);
     return middle.b > 60 && middle.b > middle.g && side.b > 40;
 }
 
 // The chrome tori spin beside the highlighted entry: where they are, the dark
 // purple picture turns grey, which shows most in the green channel. Rows of the
 // four entries' centres, the left torus's column and its half-size, on the
-// players' screen; the picture is stretched over others.
+// players' screen; the picture is scaled to others.
 constexpr int ENTRY_ROWS[] = {262, 384, 502, 621};
 constexpr int TORUS_COLUMN = 145;
 constexpr int TORUS_RADIUS = 30;
 
 int highlightedEntry(const Screenshot& shot) {
-    const int column = TORUS_COLUMN * shot.width() / SCREEN_WIDTH;
-    const int radius = TORUS_RADIUS * shot.height() / SCREEN_HEIGHT;
+    const PictureArea p = pictureOf(shot);
+    const int column = p.x + TORUS_COLUMN * p.width / SCREEN_WIDTH;
+    const int radius = TORUS_RADIUS * p.height / SCREEN_HEIGHT;
     int found = NO_ENTRY;
     for (int entry = 0; entry < 4; ++entry) {
-        const int row = ENTRY_ROWS[entry] * shot.height() / SCREEN_HEIGHT;
+        const int row = p.y + ENTRY_ROWS[entry] * p.height / SCREEN_HEIGHT;
         const Rgb torus = shot.average(column, row, radius);
         if (torus.g > 40) {
             if (found != NO_ENTRY) {
@@ -206,6 +235,7 @@ void PlayerTest::startGame(const std::vector<std::string>& args,
                            const GameProcess::Environment& environment) {
     game = std::make_unique<GameProcess>(server.display(), folder, args, environment);
     x = std::make_unique<XSession>(server.display());
+    shotsOfGameWindow = std::find(args.begin(), args.end(), "--windowed") != args.end();
     ASSERT_TRUE(x->connected());
     ASSERT_TRUE(waitForShot(menuShown, START_TIMEOUT_MS))
         << "no menu; stdout: " << game->standardOutput() << " stderr: " << game->standardError();
@@ -216,11 +246,23 @@ void PlayerTest::runUntilExit(const std::vector<std::string>& args) {
     ASSERT_TRUE(game->waitForExit(START_TIMEOUT_MS)) << "still running: " << game->standardOutput();
 }
 
+Screenshot PlayerTest::grab() {
+    Screenshot screen = x->grabScreen();
+    if (!shotsOfGameWindow) {
+        return screen;
+    }
+    const std::optional<WindowInfo> window = x->findWindow("Zorblax");
+    if (!window) {
+        return Screenshot(0, 0, {});
+    }
+    return screen.part(window->x, window->y, window->width, window->height);
+}
+
 bool PlayerTest::waitForShot(const ScreenCheck& shown, int timeoutMs) {
-    Screenshot last = x->grabScreen();
+    Screenshot last = grab();
     const bool appeared = waitUntil(
         [&] {
-            last = x->grabScreen();
+            last = grab();
             return shown(last);
         },
         timeoutMs, 50);
@@ -237,7 +279,7 @@ bool PlayerTest::waitForShot(const ScreenCheck& shown, int timeoutMs) {
 bool PlayerTest::tapUntil(const char* key, int holdMs, const ScreenCheck& effect) {
     for (int attempt = 0; attempt < TAP_ATTEMPTS; ++attempt) {
         x->tap(key, holdMs);
-        if (waitUntil([&] { return effect(x->grabScreen()); }, TAP_EFFECT_TIMEOUT_MS, 50)) {
+        if (waitUntil([&] { return effect(grab()); }, TAP_EFFECT_TIMEOUT_MS, 50)) {
             pause(200);
             return true;
         }
@@ -262,7 +304,7 @@ void PlayerTest::chooseMenuEntry(int entry, const ScreenCheck& leadsTo) {
             return highlightedEntry(shot) == (from + 1) % 4;
         }));
     }
-    ASSERT_EQ(highlightedEntry(x->grabScreen()), entry);
+    ASSERT_EQ(highlightedEntry(grab()), entry);
     ASSERT_TRUE(tapUntil("Return", TAP_MS, leadsTo));
 }
 
@@ -280,7 +322,7 @@ void PlayerTest::stackToTheTop() {
     // stack is low and leave the last bricks to gravity.
     const bool high = waitUntil(
         [&] {
-            if (stackTop(occupiedCells(x->grabScreen())) <= HIGH_STACK_ROW) {
+            if (stackTop(occupiedCells(grab())) <= HIGH_STACK_ROW) {
                 return true;
             }
             x->tap("Down", 110);

@@ -21,7 +21,7 @@
 // reads the size from the screenshot it looks at.
 constexpr int SCREEN_WIDTH = 1024;
 constexpr int SCREEN_HEIGHT = 768;
-// The overlay's units, stretched over the whole screen.
+// The overlay's units, stretched over the whole picture.
 constexpr int OVERLAY_WIDTH = 640;
 constexpr int OVERLAY_HEIGHT = 480;
 constexpr int START_TIMEOUT_MS = 30000;
@@ -41,10 +41,25 @@ using ScreenCheck = std::function<bool(const Screenshot&)>;
 
 void pause(int milliseconds);
 
+// Where the game draws: the largest 4:3 area centred on the screenshot, with
+// black bars beside or above and below it on other shapes. The checks below
+// look inside it.
+struct PictureArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+PictureArea pictureOf(const Screenshot& shot);
+// Nothing lit outside pictureOf(shot).
+bool barsBlack(const Screenshot& shot);
+
 // The occupied playable cells as the screen shows them, by where the game's
 // projection puts each cell's cube.
 Cells occupiedCells(const Screenshot& shot);
 bool wallsShown(const Screenshot& shot);
+// The same in a picture drawn over the given area (a stretched one).
+bool wallsShownIn(const Screenshot& shot, const PictureArea& picture);
 // The cells moved so that the top-left of their bounding box is (0, 0).
 Cells normalised(const Cells& cells);
 int leftmostColumn(const Cells& cells);
@@ -81,12 +96,15 @@ class PlayerTest : public ::testing::Test {
 
     void SetUp() override;
 
-    // Starts the game in the folder and waits for its menu.
+    // Starts the game in the folder and waits for its menu. With --windowed,
+    // the screenshots the checks see are of the game's window alone.
     void startGame(const std::vector<std::string>& args = {},
                    const GameProcess::Environment& environment = {});
     // Starts the game and returns once it has ended (for files it cannot read).
     void runUntilExit(const std::vector<std::string>& args = {});
 
+    // The screen, or the game's window when it plays in one.
+    Screenshot grab();
     // Waits for the screen to show something; on failure keeps the last
     // screenshot for a look and says where.
     bool waitForShot(const ScreenCheck& shown, int timeoutMs = SCREEN_TIMEOUT_MS);
@@ -103,6 +121,7 @@ class PlayerTest : public ::testing::Test {
     bool outputHas(const std::string& text);
 
     int failedShots = 0;
+    bool shotsOfGameWindow = false;
     XvfbServer server{SCREEN_WIDTH, SCREEN_HEIGHT};
     GameFolder folder;
     std::unique_ptr<GameProcess> game;

@@ -1,0 +1,120 @@
+// The game among the other windows of a desktop: keys count only while its
+// window has the keyboard focus, its 4:3 picture keeps its shape on a wide
+// screen, and a window resized during a game is followed at once.
+#include "tests/window/player_test.h"
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+constexpr int WIDE_SCREEN_WIDTH = 1920;
+constexpr int WIDE_SCREEN_HEIGHT = 1080;
+// Long enough for many frames to have seen a key that was going to count.
+constexpr int IGNORED_KEYS_SETTLE_MS = 1000;
+
+class DesktopWindowTest : public PlayerTest {
+  protected:
+    WindowInfo gameWindow() {
+        const std::optional<WindowInfo> window = x->findWindow("Zorblax");
+        EXPECT_TRUE(window.has_value());
+        return window.value_or(WindowInfo{});
+    }
+};
+
+// Typed into the menu, these keys would move the highlight and choose an entry;
+// from the first entry, they quit.
+constexpr const char* QUIT_KEYS[] = {"Down", "Down", "Down", "Return"};
+
+TEST_F(DesktopWindowTest, KeysCountOnlyWhileTheGameWindowHasTheFocus) {
+    startGame({"--windowed"});
+    const WindowInfo game640 = gameWindow();
+    ASSERT_EQ(game640.width, 640);
+    // Another program's window beside the game's, clear of it.
+    const unsigned long other = x->openWindow(700, 500, 200, 150);
+
+    struct Case {
+        const char* focusElsewhere;
+        std::function<void()> takeFocusAway;
+        std::function<void()> giveFocusBack;
+    };
+    const Case cases[] = {
+        {"the other window focused", [&] { x->focus(other); }, [&] { x->focus(game640.id); }},
+        {"focus following the pointer, pointer outside the game",
+         [&] {
+             x->focusFollowsPointer();
+             x->movePointer(800, 600);
+         },
+         [&] { x->movePointer(320, 240); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.focusElsewhere);
+        int from = NO_ENTRY;
+        ASSERT_TRUE(waitForShot([&](const Screenshot& shot) {
+            from = highlightedEntry(shot);
+            return from != NO_ENTRY;
+        }));
+        c.takeFocusAway();
+        for (const char* key : QUIT_KEYS) {
+            tap(key);
+        }
+        pause(IGNORED_KEYS_SETTLE_MS);
+        ASSERT_TRUE(game->running()) << game->standardOutput();
+        EXPECT_EQ(highlightedEntry(grab()), from);
+
+        // Back in the game's window the same keys work at once.
+        c.giveFocusBack();
+        ASSERT_TRUE(tapUntil("Down", TAP_MS, [&](const Screenshot& shot) {
+            return highlightedEntry(shot) == (from + 1) % 4;
+        }));
+    }
+    quitFromMenu();
+}
+
+TEST_F(DesktopWindowTest, WindowResizedDuringAGameShowsTheNextFramesAtItsSize) {
+    startGame({"--windowed"});
+    chooseMenuEntry(0, wallsShown);
+    // Wider than 4:3: the picture is 768 x 576, between bars 128 pixels wide.
+    x->resizeWindow(gameWindow().id, 1024, 576);
+    EXPECT_TRUE(waitForShot([](const Screenshot& shot) {
+        return shot.width() == 1024 && shot.height() == 576 && wallsShown(shot) && barsBlack(shot);
+    }));
+    EXPECT_FALSE(outputHas("thank you for playing!")) << "the game should still be on";
+    EXPECT_TRUE(game->running());
+}
+
+class WideScreenTest : public PlayerTest {
+  protected:
+    WideScreenTest() : PlayerTest(WIDE_SCREEN_WIDTH, WIDE_SCREEN_HEIGHT) {}
+};
+
+TEST_F(WideScreenTest, FullScreenKeepsTheFourThreePictureBetweenBlackBars) {
+    startGame();
+    const PictureArea picture = pictureOf(grab());
+    ASSERT_EQ(picture.x, 240);
+    ASSERT_EQ(picture.width, 1440);
+    EXPECT_TRUE(barsBlack(grab()));
+    chooseMenuEntry(0, wallsShown);
+    EXPECT_TRUE(waitForShot([](const Screenshot& shot) { return barsBlack(shot); }));
+}
+
+TEST_F(WideScreenTest, StretchFillsTheWholeScreen) {
+    startGame({"--stretch"});
+    // The menu picture reaches out to where the bars would be, on both sides
+    // (its own black frame runs along the very edges).
+    const Screenshot menu = grab();
+    const int band = WIDE_SCREEN_WIDTH / 20;
+    const int top = WIDE_SCREEN_HEIGHT / 4;
+    const int bottom = WIDE_SCREEN_HEIGHT * 3 / 4;
+    const int half = (band / 2) * (bottom - top) / 2;
+    EXPECT_GT(menu.litPixels(band / 2, top, band, bottom), half);
+    EXPECT_GT(menu.litPixels(WIDE_SCREEN_WIDTH - band, top, WIDE_SCREEN_WIDTH - band / 2, bottom),
+              half);
+    // The first entry is highlighted at start: Return plays, and the walls
+    // stand where the projection puts them over the whole screen.
+    const PictureArea wholeScreen{0, 0, WIDE_SCREEN_WIDTH, WIDE_SCREEN_HEIGHT};
+    EXPECT_TRUE(tapUntil("Return", TAP_MS,
+                         [&](const Screenshot& shot) { return wallsShownIn(shot, wholeScreen); }));
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+// Measures how the game's frames are paced: frames per second and the share of
+// one core that the whole process (every thread: the renderer's, the music's)
+// uses on the credits screen, a still text screen, and in a game whose field
+// is full, each for SECONDS (default 5), full screen. Run it in a copy of the
+// data folder on an otherwise idle display; ZORBLAX_NO_FRAME_PACING=1 shows
+// the unpaced figures.
+//
+//   zorblax_pacing_bench [SECONDS]
+//
+// Prints "screen W x H", "pacing on|off", then "credits_fps", "credits_cpu_percent",
+// "full_field_fps" and "full_field_cpu_percent".
+
+#include "app/shell.h"
+#include "frontend/screens.h"
+#include "game/board.h"
+#include "game/game.h"
+#include "platform/window.h"
+#include "render/game_scene.h"
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double DEFAULT_SECONDS = 5.0;
+// Enough frames for llvmpipe to compile every shader variant a frame needs.
+constexpr int WARM_UP_FRAMES = 30;
+constexpr int SCREEN_WAIT_ROUNDS = 2000;
+constexpr int PREVIEW_KIND = 1;
+constexpr double PERCENT = 100.0;
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Pace {
+    double fps = 0.0;
+    double cpuPercent = 0.0;
+};
+
+// Draws frames for the given time and reports their rate and the CPU they took.
+Pace measure(const std::function<void()>& drawFrame, double seconds) {
+    for (int i = 0; i < WARM_UP_FRAMES; ++i) {
+        drawFrame();
+    }
+    glFinish();
+    const double cpuBefore = cpuSeconds();
+    const Clock::time_point start = Clock::now();
+    long frames = 0;
+    double elapsed = 0.0;
+    while (elapsed < seconds) {
+        drawFrame();
+        ++frames;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    return {static_cast<double>(frames) / elapsed, (cpuSeconds() - cpuBefore) / elapsed * PERCENT};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::atof(argv[1]) : DEFAULT_SECONDS;
+    if (seconds <= 0.0) {
+        std::fprintf(stderr, "usage: %s [SECONDS]\n", argv[0]);
+        return EXIT_FAILURE;
+    }
+    // Full screen, as the game starts, and at the screen's size once the window
+    // system has made it so.
+    gameWindow::open(1, argv);
+    gameWindow::goFullScreen();
+    gameWindow::Size size;
+    for (int round = 0; round < SCREEN_WAIT_ROUNDS; ++round) {
+        gameWindow::handleEvents();
+        size = gameWindow::currentSize();
+        if (gameWindow::shownOnce() && size.width != gameWindow::START_WIDTH) {
+            break;
+        }
+    }
+    // Everything the game loads and starts before its menu, music included.
+    startUp();
+    reshape(size.width, size.height);
+    std::printf("screen %d x %d\n", size.width, size.height);
+    std::printf("pacing %s\n", gameWindow::pacesFrames() ? "on" : "off");
+
+    const Pace credits = measure(drawCreditsFrame, seconds);
+    std::printf("credits_fps %.1f\ncredits_cpu_percent %.1f\n", credits.fps, credits.cpuPercent);
+
+    // Every one of the field's 252 cells holds a cube: the most a frame draws.
+    const std::vector<int> full(GAME_COLUMNS * GAME_ROWS, CELL_SETTLED_A);
+    BoardView view;
+    const Pace game = measure(
+        [&] { view.drawFrame(full.data(), GAME_COLUMNS, GAME_ROWS, 0, PREVIEW_KIND); }, seconds);
+    std::printf("full_field_fps %.1f\nfull_field_cpu_percent %.1f\n", game.fps, game.cpuPercent);
+    std::fflush(stdout);
+    // Leave through exit(), as the game does, so the global objects are destroyed.
+    std::exit(EXIT_SUCCESS);
+}
