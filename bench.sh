@@ -11,17 +11,20 @@ tools/install_deps.sh test
 runs=${RUNS:-5}
 frames=${FRAMES:-200}
 idle_seconds=${IDLE_SECONDS:-5}
+pacing_seconds=${PACING_SECONDS:-5}
 build=build-bench
 screen_width=1024
 screen_height=768
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" \
-  --target zorblax zorblax_frame_bench zorblax_process_bench zorblax_glut_floor >/dev/null
+  --target zorblax zorblax_frame_bench zorblax_process_bench zorblax_glut_floor \
+  zorblax_pacing_bench >/dev/null
 game=$PWD/$build/zorblax
 floor=$PWD/$build/tools/bench/zorblax_glut_floor
 frame_bench=$PWD/$build/tools/bench/zorblax_frame_bench
 process_bench=$PWD/$build/tools/bench/zorblax_process_bench
+pacing_bench=$PWD/$build/tools/pacing/zorblax_pacing_bench
 
 # Other work on the machine slows every figure down; as root, the server and the
 # measured programs run ahead of it (the game inherits this from its starter).
@@ -70,11 +73,16 @@ for run in $(seq "$runs"); do
   progress "  run $run of $runs"
   for size in "640 480" "1024 768"; do
     read -r width height <<<"$size"
-    (cd "$work/data" && "${boost[@]}" "$frame_bench" "$width" "$height" "$frames") |
+    # Unpaced: the time a frame takes to draw, not the refresh it waits for.
+    (cd "$work/data" && ZORBLAX_NO_FRAME_PACING=1 "${boost[@]}" "$frame_bench" "$width" "$height" \
+      "$frames") |
       awk -v size="${width}x${height}" '$1 == "empty" || $1 == "full" { print $1 "_" size, $2 }' |
       record
   done
   "${boost[@]}" "$process_bench" "$game" "$work/data" "$idle_seconds" | record
+  # Paced frames as a player gets them: a still text screen and a full field.
+  (cd "$work/data" && "${boost[@]}" "$pacing_bench" "$pacing_seconds") |
+    awk '$1 ~ /^(credits|full_field)_/' | record
   # The floor: the same measurement of a bare GLUT program, no game started.
   "${boost[@]}" "$process_bench" "$floor" "$work/data" "$idle_seconds" 0 | sed 's/^/floor_/' | record
 done
@@ -91,13 +99,15 @@ range_of() {
   sort -g "$work/$1" | awk 'NR == 1 { low = $1 } { high = $1 } END { printf "%.1f-%.1f", low, high }'
 }
 
-# name, label, unit, target (empty: none), comparison
+# name, label, unit, target (empty: none), comparison: <, <= or within (target LOW-HIGH)
 row() {
   local value verdict=""
   value=$(median "$1")
   if [[ -n $4 ]]; then
     verdict=$(awk -v v="$value" -v t="$4" -v op="$5" 'BEGIN {
-      ok = (op == "<") ? v < t : v <= t; print ok ? "PASS" : "MISS" }')
+      if (op == "within") { split(t, r, "-"); ok = v >= r[1] && v <= r[2] }
+      else ok = (op == "<") ? v < t : v <= t
+      print ok ? "PASS" : "MISS" }')
   fi
   local target=${4:+$5 $4 $3}
   printf '| %-44s | %9s %-2s | %-13s | %-12s | %-6s |\n' "$2" "$value" "$3" "$(range_of "$1")" \
@@ -119,6 +129,10 @@ row empty_640x480 "In-game frame, empty field, 640 x 480" ms "" ""
 row full_640x480 "In-game frame, full field (252), 640 x 480" ms "" ""
 row empty_1024x768 "In-game frame, empty field, 1024 x 768" ms "" ""
 row full_1024x768 "In-game frame, full field (252), 1024 x 768" ms 16 "<"
+row credits_fps "Credits screen, frames per second" fps 57-63 within
+row credits_cpu_percent "Credits screen, CPU (one core)" % 5 "<="
+row full_field_fps "Game with a full field, frames per second" fps "" ""
+row full_field_cpu_percent "Game with a full field, CPU (one core)" % 60 "<="
 row idle_cpu_percent "CPU while the menu sits idle (one core)" % 15 "<="
 row floor_idle_cpu_percent "  bare GLUT program: CPU (one core)" % "" ""
 row peak_rss_mb "Peak resident memory (VmHWM)" MB "$(plus "$floor_peak" 16)" "<="

@@ -105,10 +105,6 @@ std::vector<char*> argumentPointers(std::vector<std::string>& args) {
 } // namespace
 
 void startUp() {
-    constexpr int LARGE_ALLOCATION_BYTES = 128 * 1024;
-    // Large buffers (decoded pictures, mipmap levels) go back to the system when
-    // freed; glibc's default would keep the next ones of that size in the heap.
-    mallopt(M_MMAP_THRESHOLD, LARGE_ALLOCATION_BYTES);
     setUpLighting();
     appState = STATE_MENU;
 
@@ -127,6 +123,12 @@ void startUp() {
     gameScene->loadHudImage("hud.tga");
 
     highScores.loadOrCreate();
+
+    // The decoded pictures and mipmap levels are freed by now; hand their pages
+    // back to the system once. (Lowering malloc's mmap threshold instead would
+    // make every later large allocation, such as the driver's per-frame ones,
+    // map and zero fresh pages each time.)
+    malloc_trim(0);
 }
 
 void reshape(int width, int height) {
