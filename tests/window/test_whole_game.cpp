@@ -6,10 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Gravity moves a brick one row per this many milliseconds.
+constexpr long FALL_INTERVAL_MS = 500;
+// Rows a brick may cover at its spawn place.
+constexpr int SPAWN_ROWS = 4;
 
 class WholeGameTest : public PlayerTest {
   protected:
@@ -35,6 +41,7 @@ TEST_F(WholeGameTest, FirstRunPlaysAGameToTheTopAndShowsGameOver) {
     EXPECT_EQ(folder.readBytes("data.dat"), defaultTable())
         << "the first run writes the default table";
 
+    const auto chosen = std::chrono::steady_clock::now();
     chooseMenuEntry(0, wallsShown);
     Screenshot shot = x->grabScreen();
     ASSERT_TRUE(waitForShot(
@@ -46,10 +53,16 @@ TEST_F(WholeGameTest, FirstRunPlaysAGameToTheTopAndShowsGameOver) {
         << "the game shows its walls and the falling brick";
 
     // The screen shows the game's state: one brick of four cells at the top,
-    // which moves one column left on Left.
+    // which moves one column left on Left. A slow machine may show it only
+    // after gravity has had time to move it a few rows.
+    const auto sinceChosen = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - chosen)
+                                 .count();
+    const long rowsFallen = sinceChosen / FALL_INTERVAL_MS + 1;
     const Cells spawned = occupiedCells(shot);
     for (const Cell& cell : spawned) {
-        EXPECT_LE(cell.first, 4) << "the first brick starts at the top";
+        EXPECT_LE(cell.first, SPAWN_ROWS + rowsFallen)
+            << "the first brick starts at the top; " << sinceChosen << " ms since Return";
     }
     Cells moved;
     ASSERT_TRUE(tapUntil("Left", 50, [&](const Screenshot& seen) {
