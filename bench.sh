@@ -110,15 +110,15 @@ row() {
       print ok ? "PASS" : "MISS" }')
   fi
   local target=${4:+$5 $4 $3}
-  printf '| %-44s | %9s %-2s | %-13s | %-12s | %-6s |\n' "$2" "$value" "$3" "$(range_of "$1")" \
+  printf '| %-44s | %9s %-3s | %-13s | %-16s | %-6s |\n' "$2" "$value" "$3" "$(range_of "$1")" \
     "${target:--}" "${verdict:--}"
 }
 
 echo
-printf '| %-44s | %12s | %-13s | %-12s | %-6s |\n' "Figure (median of $runs runs)" "Median" \
+printf '| %-44s | %13s | %-13s | %-16s | %-6s |\n' "Figure (median of $runs runs)" "Median" \
   "Runs' range" "Target" "Result"
-printf '|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "$(printf -- '-%.0s' {1..14})" \
-  "$(printf -- '-%.0s' {1..15})" "$(printf -- '-%.0s' {1..14})" "$(printf -- '-%.0s' {1..8})"
+printf '|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "$(printf -- '-%.0s' {1..15})" \
+  "$(printf -- '-%.0s' {1..15})" "$(printf -- '-%.0s' {1..18})" "$(printf -- '-%.0s' {1..8})"
 # Start-up and memory are held to the bare GLUT program's figures of this run.
 floor_first_frame=$(median floor_first_frame_ms)
 floor_peak=$(median floor_peak_rss_mb)
