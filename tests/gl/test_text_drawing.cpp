@@ -253,6 +253,47 @@ TEST_F(TextDrawingTest, GlyphsModulateTheColourAndBlendByAlpha) {
     EXPECT_TRUE(colourNear(screen.at(15, 12), {glyph.r / 2, glyph.g / 2, (glyph.b + 255) / 2}));
 }
 
+// Fonts read from the same file draw with the same glyph textures; a font whose
+// file pictures a glyph differently gets its own, and the fonts built before it
+// keep drawing theirs.
+TEST_F(TextDrawingTest, FontsShareAGlyphTextureOnlyWhenItsPictureIsTheSame) {
+    const auto textureDrawing = [](TileFont& font, char glyph) {
+        char text[] = {glyph, '\0'};
+        font.drawString(text, 0, 0);
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        return bound;
+    };
+    EXPECT_EQ(textureDrawing(*fonts[0], 'a'), textureDrawing(*fonts[1], 'a'));
+    EXPECT_EQ(textureDrawing(*fonts[0], '7'), textureDrawing(*fonts[2], '7'));
+
+    const Colour white = {255, 255, 255};
+    Bytes file = tileFile::header(FONT_FILE_VALUE, PIXEL_FORMAT_RGBA);
+    for (const char* c = GLYPHS; *c != '\0'; ++c) {
+        Bytes pixels = glyphPixels(*c);
+        if (*c == 'm') {
+            pixels.assign(pixels.size(), 255);
+        }
+        tileFile::appendRecord(file, std::string(1, *c), GLYPH_SIDE, GLYPH_SIDE, RGBA_BYTES,
+                               pixels);
+    }
+    const std::unique_ptr<TileFont> other = fontFrom(file, SMALL_SIZE, SMALL_SIZE);
+    ASSERT_NE(other, nullptr);
+    other->buildLists();
+    EXPECT_EQ(textureDrawing(*other, 'a'), textureDrawing(small(), 'a'));
+    EXPECT_NE(textureDrawing(*other, 'm'), textureDrawing(small(), 'm'));
+
+    constexpr int X = 50;
+    constexpr int Y = 60;
+    char m[] = "m";
+    clearToBlack();
+    other->drawString(m, X, Y);
+    EXPECT_TRUE(colourNear(BackBuffer().at(X + SMALL_SIZE / 2, Y + SMALL_SIZE / 2), white));
+    clearToBlack();
+    small().drawString(m, X, Y);
+    expectGlyphRow(BackBuffer(), "m", X, Y, SMALL_SIZE, SMALL_SIZE);
+}
+
 struct StateCase {
     const char* name;
     std::function<void(TileFont&)> draw;
