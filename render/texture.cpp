@@ -3,6 +3,7 @@
 #include "assets/jpeg_reader.h"
 #include "assets/tga_reader.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -76,10 +77,18 @@ void uploadMipmaps(int components, int width, int height, GLenum pixelFormat,
         gluBuild2DMipmaps(GL_TEXTURE_2D, components, width, height, pixelFormat, GL_UNSIGNED_BYTE,
                           pixels);
     } else {
-        // The same levels as gluBuild2DMipmaps, built in one buffer without its copies.
+        // The same levels as gluBuild2DMipmaps, built in one buffer without its copies,
+        // into storage made once for all of them: level by level, the renderer would
+        // move the whole texture into a larger one when the second level arrives.
         const int bytesPerPixel = pixelFormat == GL_RGBA ? Image::RGBA_BYTES : Image::RGB_BYTES;
-        glTexImage2D(GL_TEXTURE_2D, 0, components, width, height, 0, pixelFormat, GL_UNSIGNED_BYTE,
-                     pixels);
+        int levels = 1;
+        while ((std::max(width, height) >> levels) > 0) {
+            ++levels;
+        }
+        glTexStorage2D(GL_TEXTURE_2D, levels, components == Image::RGBA_BYTES ? GL_RGBA8 : GL_RGB8,
+                       width, height);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, pixelFormat, GL_UNSIGNED_BYTE,
+                        pixels);
         std::vector<unsigned char> level;
         const unsigned char* above = pixels;
         for (int index = 1; width > 1 || height > 1; ++index) {
@@ -91,8 +100,8 @@ void uploadMipmaps(int components, int width, int height, GLenum pixelFormat,
             above = level.data();
             width = std::max(width / 2, 1);
             height = std::max(height / 2, 1);
-            glTexImage2D(GL_TEXTURE_2D, index, components, width, height, 0, pixelFormat,
-                         GL_UNSIGNED_BYTE, level.data());
+            glTexSubImage2D(GL_TEXTURE_2D, index, 0, 0, width, height, pixelFormat,
+                            GL_UNSIGNED_BYTE, level.data());
         }
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
