@@ -17,19 +17,25 @@ constexpr GLsizei LIST_COUNT = 256; // one list name per 8-bit character code
 constexpr int NUMBER_BUFFER_BYTES = 16;
 constexpr int NUMBER_ADVANCE_SHRINK = 3; // digits sit closer: advance width - width / 3
 
-// The texture each character's list drew last, whichever font built it: fonts
-// read from the same file hold the same glyph pictures, so one texture serves all.
-unsigned int glyphTextures[LIST_COUNT] = {};
+// The texture each character's list drew last, whichever font built it, and the
+// pixel format it was built from: fonts read from the same file hold the same
+// glyph pictures, so one texture serves all.
+struct GlyphTexture {
+    unsigned int id = 0;
+    int pixelFormat = 0;
+};
+GlyphTexture glyphTextures[LIST_COUNT] = {};
 
-// True when `id` names a texture whose full-size level holds exactly the tile's
-// pixels: built from them, its smaller levels and filters are what a fresh build
-// would give. Reading the level back costs far less than building the texture.
-bool textureHolds(unsigned int id, const TileImage& tile, int pixelFormat) {
-    if (id == 0 || glIsTexture(id) != GL_TRUE ||
+// True when the texture was built from pixels of this format and its full-size
+// level holds exactly the tile's: its smaller levels and filters are then what a
+// fresh build would give. Reading the level back costs far less than a build.
+bool textureHolds(const GlyphTexture& texture, const TileImage& tile, int pixelFormat) {
+    if (texture.id == 0 || texture.pixelFormat != pixelFormat ||
+        glIsTexture(texture.id) != GL_TRUE ||
         (pixelFormat != PIXEL_FORMAT_RGB && pixelFormat != PIXEL_FORMAT_RGBA)) {
         return false;
     }
-    glBindTexture(GL_TEXTURE_2D, id);
+    glBindTexture(GL_TEXTURE_2D, texture.id);
     GLint width = 0;
     GLint height = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
@@ -79,15 +85,15 @@ void TileFont::buildLists() {
     const auto height = static_cast<GLfloat>(tileHeight);
     for (const char* glyph = GLYPHS; *glyph != '\0'; ++glyph) {
         const char tag[] = {*glyph, '\0'};
-        unsigned int& shared = glyphTextures[static_cast<unsigned char>(*glyph)];
+        GlyphTexture& shared = glyphTextures[static_cast<unsigned char>(*glyph)];
         const TileImage tile = readTile(tag);
         // Only the object goes when replaced: its OpenGL texture stays, the list uses it.
         lastTexture = std::make_unique<Texture>();
         if (textureHolds(shared, tile, pixelFormat)) {
-            lastTexture->id = shared;
+            lastTexture->id = shared.id;
         } else {
             lastTexture->createFromPixels(tile.pixels.data(), pixelFormat, tile.columns, tile.rows);
-            shared = lastTexture->id;
+            shared = {lastTexture->id, pixelFormat};
         }
         glNewList(listBase + static_cast<unsigned char>(*glyph), GL_COMPILE);
         lastTexture->bind();

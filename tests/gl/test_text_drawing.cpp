@@ -283,8 +283,36 @@ TEST_F(TextDrawingTest, FontsShareAGlyphTextureOnlyWhenItsPictureIsTheSame) {
     EXPECT_EQ(textureDrawing(*other, 'a'), textureDrawing(small(), 'a'));
     EXPECT_NE(textureDrawing(*other, 'm'), textureDrawing(small(), 'm'));
 
+    // A glyph drawn half transparent in an RGBA file, and with the same colours in
+    // an RGB one: the RGB font's glyph is opaque, so it needs a texture of its own.
+    Bytes translucent = tileFile::header(FONT_FILE_VALUE, PIXEL_FORMAT_RGBA);
+    Bytes opaque = tileFile::header(FONT_FILE_VALUE, PIXEL_FORMAT_RGB);
+    for (const char* c = GLYPHS; *c != '\0'; ++c) {
+        Bytes rgba = glyphPixels(*c);
+        Bytes rgb;
+        for (std::size_t i = 0; i < rgba.size(); i += RGBA_BYTES) {
+            rgb.insert(rgb.end(), rgba.begin() + static_cast<long>(i),
+                       rgba.begin() + static_cast<long>(i) + RGB_BYTES);
+            rgba[i + RGB_BYTES] = *c == 'w' ? 128 : 255;
+        }
+        const std::string tag(1, *c);
+        tileFile::appendRecord(translucent, tag, GLYPH_SIDE, GLYPH_SIDE, RGBA_BYTES, rgba);
+        tileFile::appendRecord(opaque, tag, GLYPH_SIDE, GLYPH_SIDE, RGB_BYTES, rgb);
+    }
+    const std::unique_ptr<TileFont> halfSeen = fontFrom(translucent, SMALL_SIZE, SMALL_SIZE);
+    const std::unique_ptr<TileFont> rgbFont = fontFrom(opaque, SMALL_SIZE, SMALL_SIZE);
+    ASSERT_NE(halfSeen, nullptr);
+    ASSERT_NE(rgbFont, nullptr);
+    halfSeen->buildLists();
+    rgbFont->buildLists();
+    EXPECT_NE(textureDrawing(*rgbFont, 'w'), textureDrawing(*halfSeen, 'w'));
+
     constexpr int X = 50;
     constexpr int Y = 60;
+    char w[] = "w";
+    clearToBlack();
+    rgbFont->drawString(w, X, Y);
+    expectGlyphRow(BackBuffer(), "w", X, Y, SMALL_SIZE, SMALL_SIZE);
     char m[] = "m";
     clearToBlack();
     other->drawString(m, X, Y);
