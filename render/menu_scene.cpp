@@ -186,6 +186,11 @@ void MenuScene::drawTori(const std::array<ScreenArea, TORUS_COUNT>* areas) {
             glScissor(a.x, a.y, a.width, a.height);
         }
     };
+    // The tori lie nearer the eye than every face of the box and the bar leaves the
+    // depth buffer alone, so their depth test always passes: skipping it spares a
+    // depth read per fragment and changes no pixel.
+    const bool depthTested = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    glDisable(GL_DEPTH_TEST);
     glPushMatrix();
     clipTo(0);
     glTranslatef(-TORUS_OFFSET_X, highlightY, HIGHLIGHT_DEPTH);
@@ -198,6 +203,9 @@ void MenuScene::drawTori(const std::array<ScreenArea, TORUS_COUNT>* areas) {
     glTranslatef(TORUS_OFFSET_X, highlightY, HIGHLIGHT_DEPTH);
     glRotatef(torusAngle, 0.0f, -1.0f, 0.0f);
     glutSolidTorus(TORUS_TUBE_RADIUS, TORUS_RING_RADIUS, TORUS_SIDES, TORUS_RINGS);
+    if (depthTested) {
+        glEnable(GL_DEPTH_TEST);
+    }
 
     torusAngle += TORUS_STEP_DEGREES;
 }

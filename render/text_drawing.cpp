@@ -7,6 +7,8 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -14,6 +16,46 @@ constexpr const char* GLYPHS = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr GLsizei LIST_COUNT = 256; // one list name per 8-bit character code
 constexpr int NUMBER_BUFFER_BYTES = 16;
 constexpr int NUMBER_ADVANCE_SHRINK = 3; // digits sit closer: advance width - width / 3
+
+// The texture each character's list drew last, whichever font built it, and the
+// pixel format it was built from: fonts read from the same file hold the same
+// glyph pictures, so one texture serves all.
+struct GlyphTexture {
+    unsigned int id = 0;
+    int pixelFormat = 0;
+};
+GlyphTexture glyphTextures[LIST_COUNT] = {};
+
+// True when the texture was built from pixels of this format and its full-size
+// level holds exactly the tile's: its smaller levels and filters are then what a
+// fresh build would give. Reading the level back costs far less than a build.
+bool textureHolds(const GlyphTexture& texture, const TileImage& tile, int pixelFormat) {
+    if (texture.id == 0 || texture.pixelFormat != pixelFormat ||
+        glIsTexture(texture.id) != GL_TRUE ||
+        (pixelFormat != PIXEL_FORMAT_RGB && pixelFormat != PIXEL_FORMAT_RGBA)) {
+        return false;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    GLint width = 0;
+    GLint height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width != tile.columns || height != tile.rows) {
+        return false;
+    }
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+        (pixelFormat == PIXEL_FORMAT_RGBA ? Image::RGBA_BYTES : Image::RGB_BYTES);
+    std::vector<unsigned char> stored(bytes);
+    GLint savedAlignment = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &savedAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, static_cast<GLenum>(pixelFormat), GL_UNSIGNED_BYTE,
+                  stored.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, savedAlignment);
+    return tile.pixels.size() >= bytes &&
+           std::memcmp(stored.data(), tile.pixels.data(), bytes) == 0;
+}
 
 char lowerCase(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -43,8 +85,16 @@ void TileFont::buildLists() {
     const auto height = static_cast<GLfloat>(tileHeight);
     for (const char* glyph = GLYPHS; *glyph != '\0'; ++glyph) {
         const char tag[] = {*glyph, '\0'};
-        // Only the object goes: its OpenGL texture stays, the list below uses it.
-        lastTexture = findTag(tag);
+        GlyphTexture& shared = glyphTextures[static_cast<unsigned char>(*glyph)];
+        const TileImage tile = readTile(tag);
+        // Only the object goes when replaced: its OpenGL texture stays, the list uses it.
+        lastTexture = std::make_unique<Texture>();
+        if (textureHolds(shared, tile, pixelFormat)) {
+            lastTexture->id = shared.id;
+        } else {
+            lastTexture->createFromPixels(tile.pixels.data(), pixelFormat, tile.columns, tile.rows);
+            shared = {lastTexture->id, pixelFormat};
+        }
         glNewList(listBase + static_cast<unsigned char>(*glyph), GL_COMPILE);
         lastTexture->bind();
         // Texture row 0 (the tile's first stored row) is the glyph's top edge.

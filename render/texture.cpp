@@ -3,6 +3,7 @@
 #include "assets/jpeg_reader.h"
 #include "assets/tga_reader.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -25,6 +26,7 @@ constexpr const char* CHROME_TEXTURE_FILE = "chrome.jpg";
 // Pixels from memory (the font's tiles) always get an alpha channel.
 constexpr int PIXEL_TEXTURE_COMPONENTS = Image::RGBA_BYTES;
 constexpr GLint PACKED_ROWS_ALIGNMENT = 1;
+constexpr GLint DEFAULT_MAX_LEVEL = 1000; // OpenGL's initial GL_TEXTURE_MAX_LEVEL
 
 bool isPowerOfTwo(int n) {
     return n > 0 && (n & (n - 1)) == 0;
@@ -72,14 +74,31 @@ void uploadMipmaps(int components, int width, int height, GLenum pixelFormat,
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (!isPowerOfTwo(width) || !isPowerOfTwo(height) || width > largest || height > largest) {
-        // GLU first scales such pictures to a size the texture can take.
+        // GLU first scales such pictures to a size the texture can take, then gives
+        // the levels one by one. A maximum level no picture can reach, set while it
+        // does, makes the renderer hold room for all of them from the first instead
+        // of moving the texture when the second arrives; it changes no level.
+        int deepestLevel = 0;
+        while ((largest >> (deepestLevel + 1)) > 0) {
+            ++deepestLevel;
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, deepestLevel);
         gluBuild2DMipmaps(GL_TEXTURE_2D, components, width, height, pixelFormat, GL_UNSIGNED_BYTE,
                           pixels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, DEFAULT_MAX_LEVEL);
     } else {
-        // The same levels as gluBuild2DMipmaps, built in one buffer without its copies.
+        // The same levels as gluBuild2DMipmaps, built in one buffer without its copies,
+        // into storage made once for all of them: level by level, the renderer would
+        // move the whole texture into a larger one when the second level arrives.
         const int bytesPerPixel = pixelFormat == GL_RGBA ? Image::RGBA_BYTES : Image::RGB_BYTES;
-        glTexImage2D(GL_TEXTURE_2D, 0, components, width, height, 0, pixelFormat, GL_UNSIGNED_BYTE,
-                     pixels);
+        int levels = 1;
+        while ((std::max(width, height) >> levels) > 0) {
+            ++levels;
+        }
+        glTexStorage2D(GL_TEXTURE_2D, levels, components == Image::RGBA_BYTES ? GL_RGBA8 : GL_RGB8,
+                       width, height);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, pixelFormat, GL_UNSIGNED_BYTE,
+                        pixels);
         std::vector<unsigned char> level;
         const unsigned char* above = pixels;
         for (int index = 1; width > 1 || height > 1; ++index) {
@@ -91,8 +110,8 @@ void uploadMipmaps(int components, int width, int height, GLenum pixelFormat,
             above = level.data();
             width = std::max(width / 2, 1);
             height = std::max(height / 2, 1);
-            glTexImage2D(GL_TEXTURE_2D, index, components, width, height, 0, pixelFormat,
-                         GL_UNSIGNED_BYTE, level.data());
+            glTexSubImage2D(GL_TEXTURE_2D, index, 0, 0, width, height, pixelFormat,
+                            GL_UNSIGNED_BYTE, level.data());
         }
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);

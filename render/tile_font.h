@@ -23,8 +23,9 @@ class TileFont {
     // The texture of readTile's tile; the caller owns it (its OpenGL name lives on).
     std::unique_ptr<Texture> findTag(const char* tag);
 
-    // Builds one texture and display list per glyph, "a" to "z" and "0" to "9".
-    // Needs a current OpenGL context.
+    // Builds one display list per glyph, "a" to "z" and "0" to "9", each drawing
+    // the glyph's texture: the one an earlier font built from the same picture, or
+    // a new one. Needs a current OpenGL context.
     void buildLists();
     // Lower-cases `text` in place and draws it with the top-left corner at (x, y),
     // one tileWidth per character; characters without a glyph leave a gap.

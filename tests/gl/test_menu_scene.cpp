@@ -9,7 +9,9 @@
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -265,6 +267,53 @@ TEST_F(MenuSceneTest, ToriTurnInOppositeSensesAndTheAngleIsNeverWrapped) {
     EXPECT_NEAR(rightY, rowFromBottom, PIXEL_SLACK);
 }
 
+// The tori are drawn without the depth test, which gives the tested pixels only
+// while every part of them lies nearer than the box (the only depth written
+// under them) wherever they can show, at every entry and turn.
+TEST_F(MenuSceneTest, ToriLieNearerThanTheBoxAtEveryEntryAndTurn) {
+    for (const float highlightY : ENTRY_HEIGHTS) {
+        for (const float angle : {0.0f, 35.0f, 90.0f, 125.0f, 160.0f}) {
+            SCOPED_TRACE("highlight " + std::to_string(highlightY) + ", angle " +
+                         std::to_string(angle));
+            scene.highlightY = highlightY;
+            const auto areas = scene.spinningAreas();
+            torusAngle = angle;
+            const std::vector<Polygon> polygons = capturePolygons(highlightY);
+
+            torusAngle = angle;
+            darkenMaterial();
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            scene.draw();
+            for (const ScreenArea& area : areas) {
+                std::vector<GLfloat> depths(static_cast<std::size_t>(area.width) *
+                                            static_cast<std::size_t>(area.height));
+                glReadPixels(area.x, area.y, area.width, area.height, GL_DEPTH_COMPONENT, GL_FLOAT,
+                             depths.data());
+                const GLfloat nearestBox = *std::min_element(depths.begin(), depths.end());
+                // The box and the bar reach beyond each area; only a torus lies inside.
+                double farthestTorus = 0.0;
+                int torusPolygons = 0;
+                for (const Polygon& polygon : polygons) {
+                    bool inside = true;
+                    double farthest = 0.0;
+                    for (const Vertex& v : polygon) {
+                        inside = inside && v.x >= area.x && v.x <= area.x + area.width &&
+                                 v.y >= area.y && v.y <= area.y + area.height;
+                        farthest = std::max(farthest, v.z);
+                    }
+                    if (inside) {
+                        ++torusPolygons;
+                        farthestTorus = std::max(farthestTorus, farthest);
+                    }
+                }
+                EXPECT_GT(torusPolygons, 0);
+                EXPECT_LT(farthestTorus, nearestBox);
+            }
+            glutSwapBuffers();
+        }
+    }
+}
+
 TEST_F(MenuSceneTest, FrameLeavesItsChromeStateBehind) {
     const float highlightY = ENTRY_HEIGHTS[3];
     torusAngle = 40.0f;
@@ -273,6 +322,7 @@ TEST_F(MenuSceneTest, FrameLeavesItsChromeStateBehind) {
 
     EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));

@@ -253,6 +253,75 @@ TEST_F(TextDrawingTest, GlyphsModulateTheColourAndBlendByAlpha) {
     EXPECT_TRUE(colourNear(screen.at(15, 12), {glyph.r / 2, glyph.g / 2, (glyph.b + 255) / 2}));
 }
 
+// Fonts read from the same file draw with the same glyph textures; a font whose
+// file pictures a glyph differently gets its own, and the fonts built before it
+// keep drawing theirs.
+TEST_F(TextDrawingTest, FontsShareAGlyphTextureOnlyWhenItsPictureIsTheSame) {
+    const auto textureDrawing = [](TileFont& font, char glyph) {
+        char text[] = {glyph, '\0'};
+        font.drawString(text, 0, 0);
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        return bound;
+    };
+    EXPECT_EQ(textureDrawing(*fonts[0], 'a'), textureDrawing(*fonts[1], 'a'));
+    EXPECT_EQ(textureDrawing(*fonts[0], '7'), textureDrawing(*fonts[2], '7'));
+
+    const Colour white = {255, 255, 255};
+    Bytes file = tileFile::header(FONT_FILE_VALUE, PIXEL_FORMAT_RGBA);
+    for (const char* c = GLYPHS; *c != '\0'; ++c) {
+        Bytes pixels = glyphPixels(*c);
+        if (*c == 'm') {
+            pixels.assign(pixels.size(), 255);
+        }
+        tileFile::appendRecord(file, std::string(1, *c), GLYPH_SIDE, GLYPH_SIDE, RGBA_BYTES,
+                               pixels);
+    }
+    const std::unique_ptr<TileFont> other = fontFrom(file, SMALL_SIZE, SMALL_SIZE);
+    ASSERT_NE(other, nullptr);
+    other->buildLists();
+    EXPECT_EQ(textureDrawing(*other, 'a'), textureDrawing(small(), 'a'));
+    EXPECT_NE(textureDrawing(*other, 'm'), textureDrawing(small(), 'm'));
+
+    // A glyph drawn half transparent in an RGBA file, and with the same colours in
+    // an RGB one: the RGB font's glyph is opaque, so it needs a texture of its own.
+    Bytes translucent = tileFile::header(FONT_FILE_VALUE, PIXEL_FORMAT_RGBA);
+    Bytes opaque = tileFile::header(FONT_FILE_VALUE, PIXEL_FORMAT_RGB);
+    for (const char* c = GLYPHS; *c != '\0'; ++c) {
+        Bytes rgba = glyphPixels(*c);
+        Bytes rgb;
+        for (std::size_t i = 0; i < rgba.size(); i += RGBA_BYTES) {
+            rgb.insert(rgb.end(), rgba.begin() + static_cast<long>(i),
+                       rgba.begin() + static_cast<long>(i) + RGB_BYTES);
+            rgba[i + RGB_BYTES] = *c == 'w' ? 128 : 255;
+        }
+        const std::string tag(1, *c);
+        tileFile::appendRecord(translucent, tag, GLYPH_SIDE, GLYPH_SIDE, RGBA_BYTES, rgba);
+        tileFile::appendRecord(opaque, tag, GLYPH_SIDE, GLYPH_SIDE, RGB_BYTES, rgb);
+    }
+    const std::unique_ptr<TileFont> halfSeen = fontFrom(translucent, SMALL_SIZE, SMALL_SIZE);
+    const std::unique_ptr<TileFont> rgbFont = fontFrom(opaque, SMALL_SIZE, SMALL_SIZE);
+    ASSERT_NE(halfSeen, nullptr);
+    ASSERT_NE(rgbFont, nullptr);
+    halfSeen->buildLists();
+    rgbFont->buildLists();
+    EXPECT_NE(textureDrawing(*rgbFont, 'w'), textureDrawing(*halfSeen, 'w'));
+
+    constexpr int X = 50;
+    constexpr int Y = 60;
+    char w[] = "w";
+    clearToBlack();
+    rgbFont->drawString(w, X, Y);
+    expectGlyphRow(BackBuffer(), "w", X, Y, SMALL_SIZE, SMALL_SIZE);
+    char m[] = "m";
+    clearToBlack();
+    other->drawString(m, X, Y);
+    EXPECT_TRUE(colourNear(BackBuffer().at(X + SMALL_SIZE / 2, Y + SMALL_SIZE / 2), white));
+    clearToBlack();
+    small().drawString(m, X, Y);
+    expectGlyphRow(BackBuffer(), "m", X, Y, SMALL_SIZE, SMALL_SIZE);
+}
+
 struct StateCase {
     const char* name;
     std::function<void(TileFont&)> draw;

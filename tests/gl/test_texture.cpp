@@ -295,6 +295,9 @@ TEST(Texture, MipmapLevelsAreThoseGluBuilds) {
             Texture ours;
             ours.createFromPixels(pixels.data(), static_cast<int>(pixelFormat), size.width,
                                   size.height);
+            GLint maxLevel = 0;
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+            EXPECT_EQ(maxLevel, 1000) << "the maximum level stays at OpenGL's initial value";
             GLuint glu = 0;
             glGenTextures(1, &glu);
             glBindTexture(GL_TEXTURE_2D, glu);
