@@ -64,9 +64,8 @@ TEST(CommandLineTest, HelpOrVersionWinsAndUnknownOptionsAreRejected) {
 
 TEST(CommandLineTest, UsageNamesEveryOptionAndTheKeys) {
     const std::string usage = usageText("zorblax");
-    for (const char* word :
-         {"Usage: zorblax", "--windowed", "--stretch", "--help", "--version", "-display", "Alt",
-          "Escape"}) {
+    for (const char* word : {"Usage: zorblax", "--windowed", "--stretch", "--help", "--version",
+                             "-display", "Alt", "Escape"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
 }
