@@ -24,7 +24,7 @@ game=$PWD/$build/zorblax
 floor=$PWD/$build/tools/bench/zorblax_glut_floor
 frame_bench=$PWD/$build/tools/bench/zorblax_frame_bench
 process_bench=$PWD/$build/tools/bench/zorblax_process_bench
-pacing_bench=$PWD/$build/tools/pacing/zorblax_pacing_bench
+pacing_bench=$PWD/$build/tools/bench/zorblax_pacing_bench
 
 # Other work on the machine slows every figure down; as root, the server and the
 # measured programs run ahead of it (the game inherits this from its starter).

@@ -130,14 +130,16 @@ void keyFocus::setGameWindow(unsigned long xWindow) {
 
 std::uint16_t GetAsyncKeyState(int virtualKey) {
     Display* display = keyDisplay();
-    if (display == nullptr || !gameWindowHasFocus(display)) {
+    if (display == nullptr) {
         return 0;
     }
     char keys[KEYMAP_BYTES];
     XQueryKeymap(display, keys);
     for (const KeyBinding& binding : KEY_BINDINGS) {
+        // Most polls find their key up: the focus, a request of its own, is
+        // asked only about a key that is down.
         if (binding.virtualKey == virtualKey && isKeysymDown(display, keys, binding.keysym)) {
-            return KEY_DOWN_BIT;
+            return gameWindowHasFocus(display) ? KEY_DOWN_BIT : 0;
         }
     }
     return 0;

@@ -2,16 +2,10 @@
 // they were, instead of drawing again what they show.
 #pragma once
 
+#include "render/screen_area.h"
+
 #include <cstdint>
 #include <vector>
-
-// A rectangle of window pixels, counted from the bottom left as OpenGL counts them.
-struct ScreenArea {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
 
 class KeptAreas {
   public:

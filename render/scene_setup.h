@@ -2,7 +2,7 @@
 // start-up sets once, and the perspective projection of the scene.
 #pragma once
 
-#include "render/kept_areas.h"
+#include "render/screen_area.h"
 
 // The scene's vertical field of view; the projection's aspect is fixed at 1.0,
 // not the window's, so a 4:3 window shows the scene stretched sideways.

@@ -3,10 +3,8 @@
 
 #include "platform/key_focus.h"
 #include "platform/platform.h"
-#include "platform/window.h"
 
 #include <bitset>
-#include <cstdlib>
 
 namespace {
 
@@ -24,10 +22,6 @@ FakeState& state() {
     static FakeState fake;
     return fake;
 }
-
-// Frames drawn against the fake clock need no pacing in real time, which would
-// only slow the drawing tests down several times over.
-const bool framesUnpaced = setenv(gameWindow::NO_FRAME_PACING_VARIABLE, "1", 1) == 0;
 
 } // namespace
 

@@ -40,6 +40,9 @@ class GlEnvironment : public ::testing::Environment {
             setenv(PARENT_DISPLAY_VARIABLE, display.c_str(), 1);
         }
         setenv("DISPLAY", display.c_str(), 1);
+        // Frames drawn against the fake clock need no pacing in real time, which
+        // would only slow the drawing tests down several times over.
+        setenv(gameWindow::NO_FRAME_PACING_VARIABLE, "1", 1);
         int argc = 1;
         char name[] = "gl_tests";
         char* argv[] = {name, nullptr};
