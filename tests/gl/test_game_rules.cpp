@@ -324,8 +324,10 @@ TEST_F(GameRulesTest, EveryKindComesUp) {
 
 TEST_F(GameRulesTest, RunnerStepsUntilTheEndThenSaysGoodbye) {
     GameRunner runner;
+    setInputScreen(InputScreen::Menu);
     runner.start(0);
     ASSERT_NE(runner.currentGame(), nullptr);
+    EXPECT_EQ(fakePlatform::screensTold().back(), InputScreen::Game);
     lastFallTime = START_TIME;
     EXPECT_TRUE(runner.advance());
     fakePlatform::setKeyDown(VK_ESCAPE, true);
