@@ -15,3 +15,6 @@ constexpr int INPUT_SCREEN_COUNT = 4;
 // Called when a screen starts (the menu at each of its updates). Until the
 // first call, the player is on the menu.
 void setInputScreen(InputScreen screen);
+
+// A short rumble on every pad that can rumble; nothing without one.
+void rumblePads();

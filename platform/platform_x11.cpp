@@ -1,9 +1,11 @@
 // Real platform back end: key state straight from the X server's key map on a
-// connection of our own, so keys stay current inside loops that handle no events.
+// connection of our own, so keys stay current inside loops that handle no events,
+// merged with the pads' buttons.
 // The key map is the whole display's, so keys count only while the game's
 // window has the keyboard focus.
 #include "platform/key_focus.h"
 #include "platform/live_controls.h"
+#include "platform/pad_sdl.h"
 #include "platform/platform.h"
 
 #include <X11/Xlib.h>
@@ -108,7 +110,7 @@ void keyFocus::setGameWindow(unsigned long xWindow) {
 }
 
 std::uint16_t GetAsyncKeyState(int virtualKey) {
-    // The player's keys for this virtual key on the current screen.
+    // The player's keys and the pad's inputs for this key on the current screen.
     const KeySources& sources = liveKeySources(virtualKey);
     Display* display = keyDisplay();
     bool down = false;
@@ -118,6 +120,7 @@ std::uint16_t GetAsyncKeyState(int virtualKey) {
         down = std::any_of(sources.keys.begin(), sources.keys.end(),
                            [&](KeySym keysym) { return isKeysymDown(display, keys, keysym); });
     }
+    down = down || std::any_of(sources.padInputs.begin(), sources.padInputs.end(), pads::isDown);
     // Most polls find their key up: the focus, a request of its own, is asked
     // only about a key that is down.
     if (!down) {

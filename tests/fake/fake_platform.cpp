@@ -17,6 +17,7 @@ struct FakeState {
     std::uint32_t slept = 0;
     std::function<void()> tickHook;
     std::vector<InputScreen> screens;
+    int rumbles = 0;
 };
 
 FakeState& state() {
@@ -66,6 +67,10 @@ const std::vector<InputScreen>& screensTold() {
     return state().screens;
 }
 
+int rumbleCount() {
+    return state().rumbles;
+}
+
 } // namespace fakePlatform
 
 std::uint16_t GetAsyncKeyState(int virtualKey) {
@@ -99,4 +104,8 @@ void setInputScreen(InputScreen screen) {
     if (screens.empty() || screens.back() != screen) {
         screens.push_back(screen);
     }
+}
+
+void rumblePads() {
+    ++state().rumbles;
 }

@@ -27,7 +27,9 @@ void setTickHook(std::function<void()> hook);
 // Sleep does not block: it moves the clock on and is recorded here.
 std::uint32_t totalSleptMs();
 
-// The screens the game told the platform it entered, in order.
+// The screens the game told the platform it entered, in order, and the
+// rumbles it asked for.
 const std::vector<InputScreen>& screensTold();
+int rumbleCount();
 
 } // namespace fakePlatform
