@@ -1,5 +1,6 @@
 #include "frontend/menu.h"
 
+#include "platform/input_screen.h"
 #include "platform/key_guard.h"
 
 std::uint32_t lastMenuKeyTime = 0;
@@ -38,6 +39,7 @@ AppState Menu::stateForEntry(int entry) {
 }
 
 AppState Menu::update() {
+    setInputScreen(InputScreen::Menu);
     KeyGuard guard(lastMenuKeyTime, MENU_KEY_GUARD_MS);
     // Up goes first and stamps the time, so Down held with it is refused.
     if (guard.ready(VK_UP)) {

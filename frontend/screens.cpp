@@ -2,6 +2,7 @@
 
 #include "frontend/high_scores.h"
 #include "game/game.h"
+#include "platform/input_screen.h"
 #include "platform/key_guard.h"
 #include "platform/window.h"
 #include "render/tile_font.h"
@@ -206,12 +207,14 @@ void drawGameOverFrame() {
 }
 
 void showHighScores() {
+    setInputScreen(InputScreen::ScoreScreen);
     while (!isKeyDown(VK_SPACE)) {
         drawHighScoresFrame();
     }
 }
 
 void showCredits() {
+    setInputScreen(InputScreen::ScoreScreen);
     while (!isKeyDown(VK_SPACE)) {
         drawCreditsFrame();
     }
@@ -223,12 +226,14 @@ void showGameOver() {
         enterName(place);
         return;
     }
+    setInputScreen(InputScreen::ScoreScreen);
     while (!isKeyDown(VK_SPACE)) {
         drawGameOverFrame();
     }
 }
 
 void enterName(int position) {
+    setInputScreen(InputScreen::NameEntry);
     if (!nameEntryOpened) {
         nameEntryOpened = true;
         lastNameKeyTime = GetTickCount();

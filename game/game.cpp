@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include "game/game_random.h"
+#include "platform/input_screen.h"
 #include "platform/platform.h"
 #include "sound/sound.h"
 
@@ -127,6 +128,7 @@ void Game::removeFullRows() {
         while (isRowFull(row)) {
             if (removed >= ROWS_FOR_BIG_SOUND) {
                 fourLinesRemovedSound.play();
+                rumblePads();
             } else if (removed == 1) {
                 lineRemovedSound.play();
             }

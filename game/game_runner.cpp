@@ -1,5 +1,7 @@
 #include "game/game_runner.h"
 
+#include "platform/input_screen.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,6 +10,7 @@ void GameRunner::start(int choice) {
         std::printf("wrong choice!\n");
         std::exit(EXIT_FAILURE);
     }
+    setInputScreen(InputScreen::Game);
     game = std::make_unique<Game>();
 }
 

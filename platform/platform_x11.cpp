@@ -1,8 +1,11 @@
 // Real platform back end: key state straight from the X server's key map on a
-// connection of our own, so keys stay current inside loops that handle no events.
+// connection of our own, so keys stay current inside loops that handle no events,
+// merged with the pads' buttons.
 // The key map is the whole display's, so keys count only while the game's
 // window has the keyboard focus.
 #include "platform/key_focus.h"
+#include "platform/live_controls.h"
+#include "platform/pad_sdl.h"
 #include "platform/platform.h"
 
 #include <X11/Xlib.h>
@@ -32,28 +35,6 @@ bool isKeysymDown(Display* display, const char keys[KEYMAP_BYTES], KeySym keysym
     KeyCode code = XKeysymToKeycode(display, keysym);
     return code != 0 && (keys[code / BITS_PER_BYTE] & (1 << (code % BITS_PER_BYTE))) != 0;
 }
-
-struct KeyBinding {
-    int virtualKey;
-    KeySym keysym;
-};
-
-// Several X keys may stand for one virtual key: either Alt, either Return.
-constexpr KeyBinding KEY_BINDINGS[] = {
-    {VK_RETURN, XK_Return},
-    {VK_RETURN, XK_KP_Enter},
-    {VK_MENU, XK_Alt_L},
-    {VK_MENU, XK_Alt_R},
-    {VK_MENU, XK_Meta_L},
-    {VK_MENU, XK_Meta_R},
-    {VK_MENU, XK_ISO_Level3_Shift},
-    {VK_ESCAPE, XK_Escape},
-    {VK_SPACE, XK_space},
-    {VK_LEFT, XK_Left},
-    {VK_UP, XK_Up},
-    {VK_RIGHT, XK_Right},
-    {VK_DOWN, XK_Down},
-};
 
 Window gameXWindow = None;
 
@@ -129,20 +110,23 @@ void keyFocus::setGameWindow(unsigned long xWindow) {
 }
 
 std::uint16_t GetAsyncKeyState(int virtualKey) {
+    // The player's keys and the pad's inputs for this key on the current screen.
+    const KeySources& sources = liveKeySources(virtualKey);
     Display* display = keyDisplay();
-    if (display == nullptr) {
+    bool down = false;
+    if (display != nullptr) {
+        char keys[KEYMAP_BYTES];
+        XQueryKeymap(display, keys);
+        down = std::any_of(sources.keys.begin(), sources.keys.end(),
+                           [&](KeySym keysym) { return isKeysymDown(display, keys, keysym); });
+    }
+    down = down || std::any_of(sources.padInputs.begin(), sources.padInputs.end(), pads::isDown);
+    // Most polls find their key up: the focus, a request of its own, is asked
+    // only about a key that is down.
+    if (!down) {
         return 0;
     }
-    char keys[KEYMAP_BYTES];
-    XQueryKeymap(display, keys);
-    for (const KeyBinding& binding : KEY_BINDINGS) {
-        // Most polls find their key up: the focus, a request of its own, is
-        // asked only about a key that is down.
-        if (binding.virtualKey == virtualKey && isKeysymDown(display, keys, binding.keysym)) {
-            return gameWindowHasFocus(display) ? KEY_DOWN_BIT : 0;
-        }
-    }
-    return 0;
+    return display == nullptr || gameWindowHasFocus(display) ? KEY_DOWN_BIT : 0;
 }
 
 std::uint32_t GetTickCount() {

@@ -16,6 +16,8 @@ struct FakeState {
     std::uint32_t ticks = 0;
     std::uint32_t slept = 0;
     std::function<void()> tickHook;
+    std::vector<InputScreen> screens;
+    int rumbles = 0;
 };
 
 FakeState& state() {
@@ -61,6 +63,14 @@ std::uint32_t totalSleptMs() {
     return state().slept;
 }
 
+const std::vector<InputScreen>& screensTold() {
+    return state().screens;
+}
+
+int rumbleCount() {
+    return state().rumbles;
+}
+
 } // namespace fakePlatform
 
 std::uint16_t GetAsyncKeyState(int virtualKey) {
@@ -86,3 +96,16 @@ void Sleep(std::uint32_t milliseconds) {
 
 // The fake key table belongs to no window: the window back end's notice changes nothing.
 void keyFocus::setGameWindow(unsigned long /*xWindow*/) {}
+
+// Repeated notices of the same screen (the menu tells its own at every update)
+// are kept once.
+void setInputScreen(InputScreen screen) {
+    std::vector<InputScreen>& screens = state().screens;
+    if (screens.empty() || screens.back() != screen) {
+        screens.push_back(screen);
+    }
+}
+
+void rumblePads() {
+    ++state().rumbles;
+}

@@ -2,8 +2,11 @@
 // test sets, so rules code runs unchanged against scripted input and time.
 #pragma once
 
+#include "platform/input_screen.h"
+
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace fakePlatform {
 
@@ -23,5 +26,10 @@ void setTickHook(std::function<void()> hook);
 
 // Sleep does not block: it moves the clock on and is recorded here.
 std::uint32_t totalSleptMs();
+
+// The screens the game told the platform it entered, in order, and the
+// rumbles it asked for.
+const std::vector<InputScreen>& screensTold();
+int rumbleCount();
 
 } // namespace fakePlatform

@@ -203,10 +203,12 @@ TEST_F(GameRulesTest, RowsRemovedAtOneLandingScoreAndSound) {
         int points;
         int lineSounds;
         int fourLineSounds;
-    } cases[] = {{1, 100, 1, 0}, {2, 300, 1, 0}, {3, 600, 1, 0}, {4, 1000, 1, 1}};
+        int rumbles;
+    } cases[] = {{1, 100, 1, 0, 0}, {2, 300, 1, 0, 0}, {3, 600, 1, 0, 0}, {4, 1000, 1, 1, 1}};
     for (const auto& c : cases) {
         game = std::make_unique<Game>();
         fakeSound::clearPlays();
+        const int rumblesBefore = fakePlatform::rumbleCount();
         // A marker above the full rows shows how far they moved down.
         const int marker = cellIndex(FLOOR_ROW - c.rows, 3);
         game->setCellValue(marker, CELL_SETTLED_B);
@@ -217,6 +219,7 @@ TEST_F(GameRulesTest, RowsRemovedAtOneLandingScoreAndSound) {
         EXPECT_EQ(game->getScore(), c.points) << c.rows << " rows";
         EXPECT_EQ(fakeSound::playCount("lineRemoved.wav"), c.lineSounds) << c.rows;
         EXPECT_EQ(fakeSound::playCount("4_linesRemoved.wav"), c.fourLineSounds) << c.rows;
+        EXPECT_EQ(fakePlatform::rumbleCount() - rumblesBefore, c.rumbles) << c.rows;
         EXPECT_EQ(game->getCellValue(cellIndex(FLOOR_ROW, 3)), CELL_SETTLED_B) << c.rows;
         for (int column = 1; column <= 10; ++column) {
             if (column != 3) {
@@ -324,8 +327,10 @@ TEST_F(GameRulesTest, EveryKindComesUp) {
 
 TEST_F(GameRulesTest, RunnerStepsUntilTheEndThenSaysGoodbye) {
     GameRunner runner;
+    setInputScreen(InputScreen::Menu);
     runner.start(0);
     ASSERT_NE(runner.currentGame(), nullptr);
+    EXPECT_EQ(fakePlatform::screensTold().back(), InputScreen::Game);
     lastFallTime = START_TIME;
     EXPECT_TRUE(runner.advance());
     fakePlatform::setKeyDown(VK_ESCAPE, true);

@@ -199,8 +199,11 @@ TEST_F(ScreensTest, SpaceHeldLeavesTheSpaceBarScreensWithoutDrawing) {
         SCOPED_TRACE(what);
         showMarker();
         fakePlatform::setKeyDown(VK_SPACE, true);
+        setInputScreen(InputScreen::Game);
         show();
         EXPECT_TRUE(showsMarker(readFrontBuffer()));
+        // The pad's and the player's keys for leaving follow the screen.
+        EXPECT_EQ(fakePlatform::screensTold().back(), InputScreen::ScoreScreen);
     }
 }
 
@@ -213,9 +216,12 @@ TEST_F(ScreensTest, ScoreThatEntersTheTableOpensTheNameEntryEvenWithSpaceHeld) {
         lastScore = score;
         KeyScript script = KeyScript::taps({}).hold({VK_SPACE}, 0, SCRIPT_DEADLINE_MS);
         script.install();
+        setInputScreen(InputScreen::Game);
         showGameOver();
         fakePlatform::setTickHook(nullptr);
         EXPECT_FALSE(script.timedOut);
+        EXPECT_EQ(fakePlatform::screensTold().back(), InputScreen::NameEntry)
+            << "the name entry is told, and the game-over screen never is";
         EXPECT_FALSE(showsMarker(readFrontBuffer())) << "the name entry drew its frames";
         EXPECT_EQ(highScores.entry(place).score, score);
         EXPECT_EQ(nameOf(highScores.entry(place)), "a" + FIFTEEN_BLANKS.substr(1));

@@ -99,6 +99,8 @@ GameProcess::GameProcess(const std::string& display, const GameFolder& folder,
     setenv("DISPLAY", display.c_str(), 1);
     // No test may make noise or need a sound card unless it asks for a driver.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Nor may the machine's user's controls file change the keys the test presses.
+    setenv("XDG_CONFIG_HOME", folder.file(".config").c_str(), 1);
     for (const auto& [name, value] : environment) {
         setenv(name.c_str(), value.c_str(), 1);
     }

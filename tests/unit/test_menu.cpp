@@ -68,7 +68,10 @@ TEST(MenuConstructionTest, PlaysSelectThenMoveAndStartsOnTheTopEntry) {
 
 TEST_F(MenuTest, FirstFrameHighlightsTheTopEntryAndKeepsTheState) {
     menu.scene.highlightY = 42.0f;
+    setInputScreen(InputScreen::ScoreScreen);
     EXPECT_EQ(frame({}), STATE_MENU);
+    EXPECT_EQ(fakePlatform::screensTold().back(), InputScreen::Menu)
+        << "the menu's keys and buttons answer from its first frame";
     EXPECT_FLOAT_EQ(menu.scene.highlightY, ENTRY_HEIGHTS[0]);
     EXPECT_EQ(fakeSound::totalPlays(), 0);
 

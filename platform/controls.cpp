@@ -1,0 +1,252 @@
+#include "platform/controls.h"
+
+#include "platform/platform.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <tuple>
+#include <utility>
+
+namespace {
+
+constexpr const char* ACTION_NAMES[ACTION_COUNT] = {
+    "left", "right", "down", "up", "rotate", "colour", "style", "end", "confirm", "back",
+};
+
+constexpr const char* SCREEN_NAMES[INPUT_SCREEN_COUNT] = {
+    "the menu",
+    "the game",
+    "the name entry",
+    "the score screens",
+};
+
+// The keyboard a player gets without a controls file: either Return, either
+// Alt (with Meta and AltGr, which some layouts give the Alt keys).
+struct DefaultKeys {
+    Action action;
+    std::vector<KeySymbol> keys;
+};
+const DefaultKeys DEFAULT_KEYS[] = {
+    {Action::Left, {XK_Left}},
+    {Action::Right, {XK_Right}},
+    {Action::Down, {XK_Down}},
+    {Action::Up, {XK_Up}},
+    {Action::Rotate, {XK_Alt_L, XK_Alt_R, XK_Meta_L, XK_Meta_R, XK_ISO_Level3_Shift}},
+    {Action::Colour, {XK_space}},
+    {Action::Style, {XK_Return, XK_KP_Enter}},
+    {Action::End, {XK_Escape}},
+    {Action::Confirm, {XK_Return, XK_KP_Enter}},
+    {Action::Back, {XK_space}},
+};
+
+// The virtual keys each screen polls, and what each one does there.
+struct ScreenKey {
+    InputScreen screen;
+    int virtualKey;
+    Action action;
+};
+constexpr ScreenKey SCREEN_KEYS[] = {
+    {InputScreen::Menu, VK_UP, Action::Up},
+    {InputScreen::Menu, VK_DOWN, Action::Down},
+    {InputScreen::Menu, VK_RETURN, Action::Confirm},
+    {InputScreen::Game, VK_SPACE, Action::Colour},
+    {InputScreen::Game, VK_LEFT, Action::Left},
+    {InputScreen::Game, VK_RIGHT, Action::Right},
+    {InputScreen::Game, VK_DOWN, Action::Down},
+    {InputScreen::Game, VK_MENU, Action::Rotate},
+    {InputScreen::Game, VK_RETURN, Action::Style},
+    {InputScreen::Game, VK_ESCAPE, Action::End},
+    {InputScreen::NameEntry, VK_RETURN, Action::Confirm},
+    {InputScreen::NameEntry, VK_LEFT, Action::Left},
+    {InputScreen::NameEntry, VK_RIGHT, Action::Right},
+    {InputScreen::NameEntry, VK_DOWN, Action::Down},
+    {InputScreen::NameEntry, VK_UP, Action::Up},
+    {InputScreen::ScoreScreen, VK_SPACE, Action::Back},
+};
+
+// The pad's inputs for each action, on every screen that polls the action
+// unless one screen is named.
+struct PadBinding {
+    Action action;
+    PadInput input;
+    std::optional<InputScreen> onlyOn;
+};
+const PadBinding PAD_BINDINGS[] = {
+    {Action::Left, PadInput::Left, std::nullopt},
+    {Action::Right, PadInput::Right, std::nullopt},
+    {Action::Down, PadInput::Down, std::nullopt},
+    {Action::Up, PadInput::Up, std::nullopt},
+    {Action::Rotate, PadInput::South, std::nullopt},
+    {Action::Colour, PadInput::East, std::nullopt},
+    {Action::Style, PadInput::North, std::nullopt},
+    {Action::End, PadInput::Back, std::nullopt},
+    {Action::Confirm, PadInput::South, std::nullopt},
+    {Action::Confirm, PadInput::Start, InputScreen::Menu},
+    {Action::Back, PadInput::East, std::nullopt},
+};
+
+constexpr int VIRTUAL_KEYS[] = {VK_RETURN, VK_MENU, VK_ESCAPE, VK_SPACE,
+                                VK_LEFT,   VK_UP,   VK_RIGHT,  VK_DOWN};
+
+int indexOf(Action action) {
+    return static_cast<int>(action);
+}
+
+int indexOf(InputScreen screen) {
+    return static_cast<int>(screen);
+}
+
+std::optional<Action> actionOn(InputScreen screen, int virtualKey) {
+    for (const ScreenKey& entry : SCREEN_KEYS) {
+        if (entry.screen == screen && entry.virtualKey == virtualKey) {
+            return entry.action;
+        }
+    }
+    return std::nullopt;
+}
+
+bool polledOn(InputScreen screen, Action action) {
+    return std::any_of(std::begin(SCREEN_KEYS), std::end(SCREEN_KEYS), [&](const ScreenKey& e) {
+        return e.screen == screen && e.action == action;
+    });
+}
+
+const std::vector<KeySymbol>& defaultKeys(Action action) {
+    return std::find_if(std::begin(DEFAULT_KEYS), std::end(DEFAULT_KEYS),
+                        [&](const DefaultKeys& entry) { return entry.action == action; })
+        ->keys;
+}
+
+// A virtual key no screen's action claims there answers to the keys its first
+// action anywhere has by default, as it did before keys could be chosen.
+const std::vector<KeySymbol>& fallbackKeys(int virtualKey) {
+    static const std::vector<KeySymbol> noKeys;
+    for (const ScreenKey& entry : SCREEN_KEYS) {
+        if (entry.virtualKey == virtualKey) {
+            return defaultKeys(entry.action);
+        }
+    }
+    return noKeys;
+}
+
+std::string keyName(KeySymbol key) {
+    const char* name = XKeysymToString(key);
+    return name != nullptr ? name : "?";
+}
+
+std::string joined(const std::vector<InputScreen>& screens) {
+    std::string text;
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        if (i > 0) {
+            text += i + 1 == screens.size() ? " and " : ", ";
+        }
+        text += SCREEN_NAMES[indexOf(screens[i])];
+    }
+    return text;
+}
+
+} // namespace
+
+const char* actionName(Action action) {
+    return ACTION_NAMES[indexOf(action)];
+}
+
+std::optional<Action> actionNamed(std::string_view name) {
+    for (int i = 0; i < ACTION_COUNT; ++i) {
+        if (name == ACTION_NAMES[i]) {
+            return static_cast<Action>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+Controls::Controls() {
+    for (int screen = 0; screen < INPUT_SCREEN_COUNT; ++screen) {
+        for (const DefaultKeys& entry : DEFAULT_KEYS) {
+            if (polledOn(static_cast<InputScreen>(screen), entry.action)) {
+                bound[screen][indexOf(entry.action)].keys = entry.keys;
+            }
+        }
+    }
+    rebuildSources();
+}
+
+std::vector<ControlsNote> Controls::bind(const std::vector<ActionKeys>& lines) {
+    std::vector<ControlsNote> notes;
+    for (const ActionKeys& line : lines) {
+        std::vector<KeySymbol> keys;
+        for (KeySymbol key : line.keys) {
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+                keys.push_back(key);
+            }
+        }
+        // (key, the action it leaves, that action's line) -> the screens where it leaves it
+        std::map<std::tuple<KeySymbol, int, int>, std::vector<InputScreen>> taken;
+        for (int screen = 0; screen < INPUT_SCREEN_COUNT; ++screen) {
+            if (!polledOn(static_cast<InputScreen>(screen), line.action)) {
+                continue;
+            }
+            for (int other = 0; other < ACTION_COUNT; ++other) {
+                std::vector<KeySymbol>& otherKeys = bound[screen][other].keys;
+                if (other == indexOf(line.action)) {
+                    continue;
+                }
+                for (KeySymbol key : keys) {
+                    auto found = std::find(otherKeys.begin(), otherKeys.end(), key);
+                    if (found != otherKeys.end()) {
+                        otherKeys.erase(found);
+                        taken[{key, other, bound[screen][other].line}].push_back(
+                            static_cast<InputScreen>(screen));
+                    }
+                }
+            }
+            bound[screen][indexOf(line.action)] = Bound{keys, line.line};
+        }
+        for (const auto& [what, screens] : taken) {
+            const auto& [key, other, otherLine] = what;
+            const std::string was =
+                otherLine == 0 ? "by default" : "on line " + std::to_string(otherLine);
+            notes.push_back({line.line, keyName(key) + " was bound to " + ACTION_NAMES[other] +
+                                            " " + was + "; the later line wins: in " +
+                                            joined(screens) + " it now does " +
+                                            actionName(line.action)});
+        }
+    }
+    rebuildSources();
+    return notes;
+}
+
+const KeySources& Controls::sourcesFor(InputScreen screen, int virtualKey) const {
+    for (std::size_t i = 0; i < std::size(VIRTUAL_KEYS); ++i) {
+        if (VIRTUAL_KEYS[i] == virtualKey) {
+            return sources[indexOf(screen)][i];
+        }
+    }
+    return none;
+}
+
+void Controls::rebuildSources() {
+    for (int screen = 0; screen < INPUT_SCREEN_COUNT; ++screen) {
+        const auto onScreen = static_cast<InputScreen>(screen);
+        sources[screen].clear();
+        for (int virtualKey : VIRTUAL_KEYS) {
+            KeySources answer;
+            const std::optional<Action> action = actionOn(onScreen, virtualKey);
+            if (!action) {
+                answer.keys = fallbackKeys(virtualKey);
+            } else {
+                answer.keys = bound[screen][indexOf(*action)].keys;
+                for (const PadBinding& pad : PAD_BINDINGS) {
+                    if (pad.action == *action && (!pad.onlyOn || *pad.onlyOn == onScreen)) {
+                        answer.padInputs.push_back(pad.input);
+                    }
+                }
+            }
+            sources[screen].push_back(std::move(answer));
+        }
+    }
+}

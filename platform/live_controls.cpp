@@ -1,0 +1,113 @@
+#include "platform/live_controls.h"
+
+#include "platform/controls_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* FILE_IN_CONFIG = "/zorblax/controls.conf";
+// Far beyond any controls file; a bigger one is not one.
+constexpr std::size_t MAX_FILE_BYTES = 64 * 1024;
+
+InputScreen currentScreen = InputScreen::Menu;
+
+// The whole file, or why not.
+bool readWhole(const std::string& path, std::string& bytes, std::string& why) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = "not a regular file";
+        close(fd);
+        return false;
+    }
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0 && bytes.size() <= MAX_FILE_BYTES) {
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    const int readError = got < 0 ? errno : 0;
+    close(fd);
+    if (readError != 0) {
+        why = std::strerror(readError);
+        return false;
+    }
+    if (bytes.size() > MAX_FILE_BYTES) {
+        why = "longer than " + std::to_string(MAX_FILE_BYTES) + " bytes";
+        return false;
+    }
+    return true;
+}
+
+const Controls& liveControls() {
+    static const Controls controls = [] {
+        std::vector<std::string> lines;
+        Controls read = controlsFrom(controlsFilePath(), lines);
+        for (const std::string& line : lines) {
+            std::printf("%s\n", line.c_str());
+        }
+        std::fflush(stdout);
+        return read;
+    }();
+    return controls;
+}
+
+} // namespace
+
+std::string controlsFilePath() {
+    // Relative places are to be ignored, as the XDG base directories say.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') {
+        return std::string(config) + FILE_IN_CONFIG;
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return std::string(home) + "/.config" + FILE_IN_CONFIG;
+    }
+    return {};
+}
+
+Controls controlsFrom(const std::string& path, std::vector<std::string>& consoleLines) {
+    Controls controls;
+    if (path.empty()) {
+        return controls;
+    }
+    std::string bytes;
+    std::string why;
+    if (!readWhole(path, bytes, why)) {
+        if (access(path.c_str(), F_OK) == 0 || errno != ENOENT) {
+            consoleLines.push_back(path + ": cannot be read (" + why + "); the default keys stay");
+        }
+        return controls;
+    }
+    const ControlsFile file = readControlsFile(bytes);
+    std::vector<ControlsNote> notes = file.problems;
+    for (ControlsNote& clash : controls.bind(file.lines)) {
+        notes.push_back(std::move(clash));
+    }
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const ControlsNote& a, const ControlsNote& b) { return a.line < b.line; });
+    for (const ControlsNote& note : notes) {
+        consoleLines.push_back(path + ":" + std::to_string(note.line) + ": " + note.text);
+    }
+    return controls;
+}
+
+const KeySources& liveKeySources(int virtualKey) {
+    return liveControls().sourcesFor(currentScreen, virtualKey);
+}
+
+void setInputScreen(InputScreen screen) {
+    currentScreen = screen;
+}
