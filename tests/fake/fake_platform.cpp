@@ -86,3 +86,5 @@ void Sleep(std::uint32_t milliseconds) {
 
 // The fake key table belongs to no window: the window back end's notice changes nothing.
 void keyFocus::setGameWindow(unsigned long /*xWindow*/) {}
+
+void keyFocus::setGameDisplay(const char* /*displayName*/) {}
