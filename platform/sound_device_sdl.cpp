@@ -39,6 +39,7 @@ constexpr int ALL_MIXER_CHANNELS = -1;
 
 struct DeviceState {
     bool open = false;
+    bool failed = false; // said once, and not tried again
     int effectChannels = 0;
     std::vector<std::unique_ptr<soundDevice::Stream>> streams;
     std::vector<std::unique_ptr<soundDevice::Sample>> samples;
@@ -166,8 +167,8 @@ namespace soundDevice {
 
 bool init(int mixRate, int maxChannels, unsigned) {
     DeviceState& state = device();
-    if (state.open) {
-        return true;
+    if (state.open || state.failed) {
+        return state.open;
     }
     // The game polls no SDL events, so SDL must leave Ctrl+C and kill to the system.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -177,6 +178,7 @@ bool init(int mixRate, int maxChannels, unsigned) {
         Mix_OpenAudio(mixRate, MIX_DEFAULT_FORMAT, OUTPUT_CHANNELS, MIX_BUFFER_FRAMES) != 0) {
         const std::string reason = SDL_GetError();
         SDL_Quit();
+        state.failed = true;
         sayPlayingWithout("sound", reason.c_str());
         return false;
     }
