@@ -232,32 +232,25 @@ void HighScoreTable::loadOrCreate() {
     unsaved.clear();
     std::string reason;
     ReadOutcome outcome = readTableFile(entries, reason);
+    bool created = false;
     if (outcome == ReadOutcome::Missing) {
         // Another copy may be creating it at this moment: look again under the lock.
-        TableLock lock;
+        const TableLock lock;
         if (!lock.held()) {
             reason = lock.reason();
-        } else {
-            outcome = readTableFile(entries, reason);
-            if (outcome == ReadOutcome::Missing) {
-                fillWithDefaults(entries);
-                copyTable(stored, entries);
-                if (!writeTableFile(entries, reason)) {
-                    std::cout << CREATE_FAILURE_MESSAGE << std::endl;
-                    sayFailure("Unable to save", reason);
-                }
-                return;
-            }
+        } else if ((outcome = readTableFile(entries, reason)) == ReadOutcome::Missing) {
+            fillWithDefaults(entries);
+            created = writeTableFile(entries, reason);
         }
     }
-    if (outcome == ReadOutcome::Failed || outcome == ReadOutcome::Missing) {
-        // Played as the default table; the file is left as it is.
-        if (outcome == ReadOutcome::Missing) {
-            std::cout << CREATE_FAILURE_MESSAGE << std::endl;
-            sayFailure("Unable to save", reason);
-        } else {
-            sayFailure("Unable to read", reason);
-        }
+    if (outcome == ReadOutcome::Missing && !created) {
+        // Played with the defaults in memory; the next save tries again.
+        std::cout << CREATE_FAILURE_MESSAGE << std::endl;
+        sayFailure("Unable to save", reason);
+        fillWithDefaults(entries);
+    } else if (outcome == ReadOutcome::Failed) {
+        // Played with the defaults in memory; the file is left as it is.
+        sayFailure("Unable to read", reason);
         fillWithDefaults(entries);
     }
     copyTable(stored, entries);
