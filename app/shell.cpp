@@ -1,5 +1,6 @@
 #include "app/shell.h"
 
+#include "app/data_files.h"
 #include "app/frame_limiter.h"
 #include "app/menu_repaint.h"
 #include "app/options.h"
@@ -108,8 +109,8 @@ void startUp() {
     setUpLighting();
     appState = STATE_MENU;
 
-    mainMenu.scene.loadBackgroundTexture("menu3.jpg", IMAGE_FORMAT_JPEG);
-    mainMenu.scene.loadChromeTexture("chrome.jpg", IMAGE_FORMAT_JPEG);
+    mainMenu.scene.loadBackgroundTexture(MENU_PICTURE_FILE, IMAGE_FORMAT_JPEG);
+    mainMenu.scene.loadChromeTexture(CHROME_TEXTURE_FILE, IMAGE_FORMAT_JPEG);
 
     // The stream outlives the object: the music loops until the process ends.
     Music music("jazzy.mp3", MUSIC_VOLUME);
@@ -120,7 +121,7 @@ void startUp() {
 
     gameScene = new GameScene();
     gameScene->buildFontLists();
-    gameScene->loadHudImage("hud.tga");
+    gameScene->loadHudImage(HUD_PICTURE_FILE);
 
     highScores.loadOrCreate();
 
@@ -173,6 +174,7 @@ int runZorblax(int argc, char** argv) {
         return EXIT_USAGE;
     }
 
+    checkDataFiles();
     std::vector<std::string> glutArgs = commandLine.glutArgs;
     std::vector<char*> glutArgv = argumentPointers(glutArgs);
     gameWindow::open(static_cast<int>(glutArgs.size()), glutArgv.data());

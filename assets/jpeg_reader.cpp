@@ -1,7 +1,9 @@
 #include "assets/jpeg_reader.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
@@ -36,9 +38,24 @@ void convertCmykToRgb(const std::vector<unsigned char>& cmyk, bool inverted, int
     }
 }
 
-void printFailure() {
-    std::printf("%s\n", OPEN_FAILURE_MESSAGE);
+// The reader's own line, then the file and the reason on a line of their own.
+void printFailure(const char* fileName, const char* reason) {
+    std::printf("%s\n%s: %s\n", OPEN_FAILURE_MESSAGE, fileName, reason);
     std::fflush(stdout);
+}
+
+// libjpeg's standard error manager, whose messages (a fatal one ends the
+// process with status 1) also name the file they are about.
+struct NamedErrorManager {
+    jpeg_error_mgr standard;
+    const char* fileName;
+};
+
+void printNamedMessage(j_common_ptr decompressor) {
+    char message[JMSG_LENGTH_MAX];
+    decompressor->err->format_message(decompressor, message);
+    const auto* manager = reinterpret_cast<const NamedErrorManager*>(decompressor->err);
+    std::fprintf(stderr, "%s: %s\n", manager->fileName, message);
 }
 
 } // namespace
@@ -96,13 +113,14 @@ bool decodeJpeg(jpeg_decompress_struct& decompressor, Image& image) {
 std::unique_ptr<Image> loadJpeg(const char* fileName) {
     std::FILE* file = std::fopen(fileName, "rb");
     if (file == nullptr) {
-        printFailure();
+        printFailure(fileName, std::strerror(errno));
         return nullptr;
     }
-    // libjpeg's own error manager: a fatal decoding error ends the process with status 1.
     jpeg_decompress_struct decompressor;
-    jpeg_error_mgr errorManager;
-    decompressor.err = jpeg_std_error(&errorManager);
+    NamedErrorManager errorManager{};
+    decompressor.err = jpeg_std_error(&errorManager.standard);
+    errorManager.standard.output_message = printNamedMessage;
+    errorManager.fileName = fileName;
     jpeg_create_decompress(&decompressor);
     jpeg_stdio_src(&decompressor, file);
 
@@ -112,7 +130,7 @@ std::unique_ptr<Image> loadJpeg(const char* fileName) {
     jpeg_destroy_decompress(&decompressor);
     std::fclose(file);
     if (!decoded) {
-        printFailure();
+        printFailure(fileName, "its colours have no RGB form");
         return nullptr;
     }
     return image;

@@ -9,8 +9,10 @@ struct jpeg_decompress_struct;
 
 // Always three-byte RGB rows, top row first. Greyscale pictures are expanded to
 // RGB and CMYK ones converted. Returns nothing when the file cannot be opened or
-// holds a colour layout that has no RGB form; corrupt data ends the process with
-// status 1 through libjpeg's standard error manager.
+// holds a colour layout that has no RGB form, after printing the console line
+// and a line with the file's name and the reason; corrupt data ends the process
+// with status 1 through libjpeg's standard error manager, its message on
+// standard error after the file's name.
 std::unique_ptr<Image> loadJpeg(const char* fileName);
 
 // Runs the decompression on a decompressor whose source is already set up.

@@ -1,12 +1,16 @@
 #include "assets/tga_reader.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr const char* OPEN_FAILURE_MESSAGE = "Unable to load TGA File!Error, MB_OK";
+// Cut short, overrunning, or of a kind this reader does not decode.
+constexpr const char* UNREADABLE_REASON = "not a TGA picture this game can read";
 
 constexpr std::size_t HEADER_BYTES = 18;
 constexpr std::size_t ID_LENGTH_OFFSET = 0;
@@ -185,12 +189,19 @@ std::unique_ptr<Image> decodeWords(ByteCursor& cursor, int width, int height) {
 std::unique_ptr<Image> loadTga(const char* fileName) {
     std::FILE* file = std::fopen(fileName, "rb");
     if (file == nullptr) {
-        std::fputs(OPEN_FAILURE_MESSAGE, stdout);
+        // The reader's own line has no line end: the file and the reason go on the next.
+        std::printf("%s\n%s: %s\n", OPEN_FAILURE_MESSAGE, fileName, std::strerror(errno));
+        std::fflush(stdout);
         return nullptr;
     }
     const std::vector<unsigned char> bytes = readWholeFile(file);
     std::fclose(file);
-    return decodeTga(bytes.data(), bytes.size());
+    std::unique_ptr<Image> image = decodeTga(bytes.data(), bytes.size());
+    if (image == nullptr) {
+        std::printf("%s: %s\n", fileName, bytes.empty() ? "empty file" : UNREADABLE_REASON);
+        std::fflush(stdout);
+    }
+    return image;
 }
 
 std::unique_ptr<Image> decodeTga(const unsigned char* bytes, std::size_t size) {

@@ -7,8 +7,10 @@
 #include <memory>
 
 // Rows come out in file order: for the usual lower-left origin, the bottom row first.
-// Returns nothing for a file that cannot be opened (after printing the console
-// message), an unsupported depth, or data that is truncated or overruns the picture.
+// Returns nothing for a file that cannot be opened, an unsupported depth, or
+// data that is truncated or overruns the picture, after a console line naming
+// the file and the reason (after the reader's own message for a file that
+// cannot be opened).
 std::unique_ptr<Image> loadTga(const char* fileName);
 
 // The same decoding over a whole file's bytes already in memory; prints nothing.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,9 +29,14 @@ const DefaultEntry DEFAULT_TABLE[HIGH_SCORE_COUNT] = {
     {100, "yeah           "},
 };
 
+constexpr const char* CREATE_FAILURE_MESSAGE = "Error making new data file..!!";
+
 // Like a plain output file stream: read and write for everyone the umask allows.
 constexpr mode_t NEW_FILE_MODE = 0666;
 
+using Table = HighScoreEntry[HIGH_SCORE_COUNT];
+
+std::string tablePath = HIGH_SCORE_FILE;
 SaveInterruption saveInterruption = nullptr;
 
 // Up to 16 characters; a shorter name gets its zero byte and zeros after it.
@@ -40,6 +46,108 @@ void storeName(char (&field)[HIGH_SCORE_NAME_SIZE], const char* name) {
     std::memcpy(field, name, length);
 }
 
+void fillWithDefaults(Table& table) {
+    for (int i = 0; i < HIGH_SCORE_COUNT; ++i) {
+        table[i].score = DEFAULT_TABLE[i].score;
+        storeName(table[i].name, DEFAULT_TABLE[i].name);
+    }
+}
+
+void copyTable(Table& to, const Table& from) {
+    std::memcpy(to, from, sizeof(Table));
+}
+
+bool sameTable(const Table& a, const Table& b) {
+    return std::memcmp(a, b, sizeof(Table)) == 0;
+}
+
+std::string errorText(int error) {
+    return std::strerror(error);
+}
+
+void sayFailure(const char* what, const std::string& reason) {
+    std::cout << what << ' ' << tablePath << ": " << reason << std::endl;
+}
+
+enum class ReadOutcome { Read, Missing, Failed };
+
+// Every read of the table's bytes goes through here, at start-up and again
+// under the lock of a save. Fills `table` with up to its first 200 bytes, the
+// rest zero. Never blocks on a pipe or a device put in the table's place.
+ReadOutcome readTableFile(Table& table, std::string& reason) {
+    std::memset(table, 0, sizeof(Table));
+    const int fd = ::open(tablePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        reason = errorText(errno);
+        return errno == ENOENT ? ReadOutcome::Missing : ReadOutcome::Failed;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        reason = S_ISDIR(status.st_mode) ? errorText(EISDIR) : "not a regular file";
+        ::close(fd);
+        return ReadOutcome::Failed;
+    }
+    char* bytes = reinterpret_cast<char*>(table);
+    std::size_t filled = 0;
+    while (filled < sizeof(Table)) {
+        const ssize_t got = ::read(fd, bytes + filled, sizeof(Table) - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            reason = errorText(errno);
+            ::close(fd);
+            std::memset(table, 0, sizeof(Table));
+            return ReadOutcome::Failed;
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    return ReadOutcome::Read;
+}
+
+// The folder the table lies in, where its lock and temporary files go too.
+std::string tableDirectory() {
+    const std::size_t slash = tablePath.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : tablePath.substr(0, slash);
+}
+
+// An exclusive flock on the lock file beside the table, from construction to
+// destruction. The lock file is never followed through a link.
+class TableLock {
+  public:
+    TableLock() {
+        const std::string lockPath = tablePath + HIGH_SCORE_LOCK_SUFFIX;
+        fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, NEW_FILE_MODE);
+        int result = -1;
+        while (fd >= 0 && (result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (fd < 0 || result != 0) {
+            failure = lockPath + ": " + errorText(errno);
+        }
+    }
+    ~TableLock() {
+        if (fd >= 0) {
+            ::close(fd); // releases the lock
+        }
+    }
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+
+    bool held() const { return failure.empty(); }
+    const std::string& reason() const { return failure; }
+
+  private:
+    int fd = -1;
+    std::string failure;
+};
+
 bool writeAll(int fd, const char* bytes, std::size_t count) {
     while (count > 0) {
         const ssize_t written = ::write(fd, bytes, count);
@@ -47,6 +155,9 @@ bool writeAll(int fd, const char* bytes, std::size_t count) {
             continue;
         }
         if (written <= 0) {
+            if (written == 0) {
+                errno = ENOSPC;
+            }
             return false;
         }
         bytes += written;
@@ -55,13 +166,52 @@ bool writeAll(int fd, const char* bytes, std::size_t count) {
     return true;
 }
 
+mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 // Makes the rename itself survive a power cut; the data is already on disk.
-void syncWorkingDirectory() {
-    const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncTableDirectory() {
+    const int fd = ::open(tableDirectory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// Truncating the table and writing it in place would leave an empty or partial
+// table after a crash or a full disk. The new table goes to a fresh file
+// (never an existing path, so nothing left behind is followed or reused) that
+// replaces the old one in a single rename, only once it is whole on disk.
+bool writeTableFile(const Table& table, std::string& reason) {
+    std::string temporary = tablePath + HIGH_SCORE_TEMP_SUFFIX;
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        reason = errorText(errno);
+        return false;
+    }
+    const bool written = ::fchmod(fd, NEW_FILE_MODE & ~currentUmask()) == 0 &&
+                         writeAll(fd, reinterpret_cast<const char*>(table), sizeof(Table)) &&
+                         ::fsync(fd) == 0;
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        reason = errorText(written ? errno : writeError);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (saveInterruption != nullptr) {
+        saveInterruption();
+    }
+    if (::rename(temporary.c_str(), tablePath.c_str()) != 0) {
+        reason = errorText(errno);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncTableDirectory();
+    return true;
 }
 
 } // namespace
@@ -70,29 +220,40 @@ std::string nameOf(const HighScoreEntry& entry) {
     return std::string(entry.name, strnlen(entry.name, HIGH_SCORE_NAME_SIZE));
 }
 
-void HighScoreTable::loadOrCreate() {
-    std::memset(entries, 0, sizeof entries);
-    highScoreFile.open(HIGH_SCORE_FILE, std::ios::in | std::ios::binary);
-    if (highScoreFile.is_open()) {
-        char bytes[HIGH_SCORE_FILE_BYTES] = {};
-        highScoreFile.read(bytes, HIGH_SCORE_FILE_BYTES);
-        std::memcpy(entries, bytes, static_cast<std::size_t>(highScoreFile.gcount()));
-        highScoreFile.close();
-        highScoreFile.clear();
-        return;
-    }
-    highScoreFile.clear();
+const std::string& highScoreFilePath() {
+    return tablePath;
+}
 
-    std::ofstream created(HIGH_SCORE_FILE, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!created.is_open()) {
-        std::cout << "Error making new data file..!!" << std::endl;
-        std::exit(EXIT_SUCCESS);
+void setHighScoreFilePath(const std::string& path) {
+    tablePath = path;
+}
+
+void HighScoreTable::loadOrCreate() {
+    unsaved.clear();
+    std::string reason;
+    ReadOutcome outcome = readTableFile(entries, reason);
+    bool created = false;
+    if (outcome == ReadOutcome::Missing) {
+        // Another copy may be creating it at this moment: look again under the lock.
+        const TableLock lock;
+        if (!lock.held()) {
+            reason = lock.reason();
+        } else if ((outcome = readTableFile(entries, reason)) == ReadOutcome::Missing) {
+            fillWithDefaults(entries);
+            created = writeTableFile(entries, reason);
+        }
     }
-    for (int i = 0; i < HIGH_SCORE_COUNT; ++i) {
-        entries[i].score = DEFAULT_TABLE[i].score;
-        storeName(entries[i].name, DEFAULT_TABLE[i].name);
+    if (outcome == ReadOutcome::Missing && !created) {
+        // Played with the defaults in memory; the next save tries again.
+        std::cout << CREATE_FAILURE_MESSAGE << std::endl;
+        sayFailure("Unable to save", reason);
+        fillWithDefaults(entries);
+    } else if (outcome == ReadOutcome::Failed) {
+        // Played with the defaults in memory; the file is left as it is.
+        sayFailure("Unable to read", reason);
+        fillWithDefaults(entries);
     }
-    created.write(reinterpret_cast<const char*>(entries), sizeof entries);
+    copyTable(stored, entries);
 }
 
 int HighScoreTable::placeFor(std::int32_t score) const {
@@ -112,30 +273,48 @@ void HighScoreTable::insertAt(int position, const char* name, std::int32_t score
     entries[position].score = score;
 }
 
-// Truncating "data.dat" and writing it in place would leave an empty or partial
-// table after a crash or a full disk. The new table goes to a temporary file
-// that replaces the old one in a single rename, only once it is whole on disk.
-void HighScoreTable::save() const {
-    const int fd =
-        ::open(HIGH_SCORE_TEMP_FILE, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, NEW_FILE_MODE);
-    if (fd < 0) {
-        return;
+void HighScoreTable::saveWithNewEntry(int position, const char* name, std::int32_t score) {
+    insertAt(position, name, score);
+    unsaved.push_back(entries[position]);
+    save();
+}
+
+bool HighScoreTable::save() {
+    TableLock lock;
+    if (!lock.held()) {
+        sayFailure("Unable to save", lock.reason());
+        return false;
     }
-    const bool written =
-        writeAll(fd, reinterpret_cast<const char*>(entries), sizeof entries) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        ::unlink(HIGH_SCORE_TEMP_FILE);
-        return;
+    std::string reason;
+    Table onDisk;
+    const ReadOutcome outcome = readTableFile(onDisk, reason);
+    if (outcome == ReadOutcome::Failed) {
+        // Whatever is there, it is not a table this game can read: left alone.
+        sayFailure("Unable to save", reason);
+        return false;
     }
-    if (saveInterruption != nullptr) {
-        saveInterruption();
+    // Another copy saved since this one last read or wrote: its table, with
+    // this one's new entries put where they now belong.
+    if (outcome == ReadOutcome::Read && !sameTable(onDisk, stored)) {
+        HighScoreTable merged;
+        copyTable(merged.entries, onDisk);
+        for (const HighScoreEntry& added : unsaved) {
+            const int place = merged.placeFor(added.score);
+            if (place != NO_PLACE) {
+                merged.insertAt(place, "", added.score);
+                merged.entries[place] = added;
+            }
+        }
+        copyTable(entries, merged.entries);
+        copyTable(stored, onDisk);
     }
-    if (::rename(HIGH_SCORE_TEMP_FILE, HIGH_SCORE_FILE) != 0) {
-        ::unlink(HIGH_SCORE_TEMP_FILE);
-        return;
+    if (!writeTableFile(entries, reason)) {
+        sayFailure("Unable to save", reason);
+        return false;
     }
-    syncWorkingDirectory();
+    copyTable(stored, entries);
+    unsaved.clear();
+    return true;
 }
 
 void setSaveInterruption(SaveInterruption interruption) {

@@ -6,10 +6,15 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 constexpr const char* HIGH_SCORE_FILE = "data.dat";
-// A save writes here first and then renames over HIGH_SCORE_FILE.
-constexpr const char* HIGH_SCORE_TEMP_FILE = "data.dat.tmp";
+// Beside the table: held with flock while a copy of the game reads the table
+// again and replaces it, so that two copies saving together keep both entries.
+constexpr const char* HIGH_SCORE_LOCK_SUFFIX = ".lock";
+// A save writes a fresh file named the table's name, this and six random
+// characters (mkstemp), in the same directory, then renames it over the table.
+constexpr const char* HIGH_SCORE_TEMP_SUFFIX = ".XXXXXX";
 
 constexpr int HIGH_SCORE_COUNT = 10;
 constexpr int HIGH_SCORE_NAME_SIZE = 16;
@@ -30,11 +35,17 @@ static_assert(sizeof(HighScoreEntry) == HIGH_SCORE_ENTRY_BYTES, "entries are sto
 // The entry's name up to its zero byte or its 16th character, whichever comes first.
 std::string nameOf(const HighScoreEntry& entry);
 
+// The path of the table's file: HIGH_SCORE_FILE unless set otherwise. The lock
+// file and the temporary files of a save lie beside it.
+const std::string& highScoreFilePath();
+void setHighScoreFilePath(const std::string& path);
+
 class HighScoreTable {
   public:
-    // Reads HIGH_SCORE_FILE as stored (a short file leaves the rest zero), or
-    // creates it with the default table. If it can do neither, prints
-    // "Error making new data file..!!" and ends the process with status 0.
+    // Reads the table's file as stored (a short file leaves the rest zero), or,
+    // where there is none, creates it with the default table. A file that cannot
+    // be read or created is named on the console with the reason; the game then
+    // plays the default table in memory.
     void loadOrCreate();
 
     // Index of the first entry whose score is strictly lower, or NO_PLACE.
@@ -44,15 +55,27 @@ class HighScoreTable {
     // out, and stores the new entry at position. Longer names keep 16 characters.
     void insertAt(int position, const char* name, std::int32_t score);
 
-    // Replaces HIGH_SCORE_FILE with the table. Silent on failure; the old file
-    // then stays whole, and the table in memory is unchanged either way.
-    void save() const;
+    // insertAt, then save: the entry is kept until it is saved, and goes where
+    // it belongs in whatever another copy of the game saved meanwhile.
+    void saveWithNewEntry(int position, const char* name, std::int32_t score);
+
+    // Replaces the table's file under the lock. When the file still holds what
+    // this table last read or wrote, the table is written as it is; otherwise
+    // the file is read again and this table's unsaved entries are inserted into
+    // it, and that merged table becomes this one. A failure prints one line
+    // naming the file and the reason; the old file then stays whole, and the
+    // unsaved entries are tried again at the next save. Returns whether it saved.
+    bool save();
 
     HighScoreEntry& entry(int index) { return entries[index]; }
     const HighScoreEntry& entry(int index) const { return entries[index]; }
 
   private:
     HighScoreEntry entries[HIGH_SCORE_COUNT] = {};
+    // The file's content as last read or written (the defaults where it could
+    // not be created), and the entries added since that are not in it yet.
+    HighScoreEntry stored[HIGH_SCORE_COUNT] = {};
+    std::vector<HighScoreEntry> unsaved;
 };
 
 // Called by save between writing the temporary file and renaming it; lets a test

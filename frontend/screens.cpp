@@ -243,9 +243,10 @@ void enterName(int position) {
         drawNameEntryFrame(entry);
     } while (!takeNameKey(entry));
 
-    highScores.insertAt(position, entry.name, lastScore);
     lastNameKeyTime = GetTickCount();
     glColor3f(WHITE, WHITE, WHITE);
-    highScores.save();
+    // The entry goes where it belongs in the table as saved now, which another
+    // copy of the game may have changed since this one read it.
+    highScores.saveWithNewEntry(position, entry.name, lastScore);
     Sleep(COMMIT_PAUSE_MS);
 }

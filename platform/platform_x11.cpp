@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -24,11 +25,20 @@ constexpr int BITS_PER_BYTE = 8;
 constexpr std::uint64_t MS_PER_SECOND = 1000;
 constexpr long NS_PER_MS = 1000000;
 
+// The display the game's window is on, once the window back end has named it.
+bool gameDisplayNamed = false;
+std::string gameDisplayName;
+bool keyDisplayOpened = false;
+Display* openedKeyDisplay = nullptr;
+
 Display* keyDisplay() {
-    // Opened once and kept for the life of the process; a game without an X
-    // server simply sees every key up.
-    static Display* display = XOpenDisplay(nullptr);
-    return display;
+    // Opened once and kept for the life of the process (or until the window
+    // goes to another display); a game without an X server sees every key up.
+    if (!keyDisplayOpened) {
+        openedKeyDisplay = XOpenDisplay(gameDisplayNamed ? gameDisplayName.c_str() : nullptr);
+        keyDisplayOpened = true;
+    }
+    return openedKeyDisplay;
 }
 
 bool isKeysymDown(Display* display, const char keys[KEYMAP_BYTES], KeySym keysym) {
@@ -107,6 +117,21 @@ bool gameWindowHasFocus(Display* display) {
 
 void keyFocus::setGameWindow(unsigned long xWindow) {
     gameXWindow = xWindow;
+}
+
+void keyFocus::setGameDisplay(const char* displayName) {
+    const bool named = displayName != nullptr;
+    if (keyDisplayOpened && named == gameDisplayNamed &&
+        (!named || gameDisplayName == displayName)) {
+        return;
+    }
+    if (openedKeyDisplay != nullptr) {
+        XCloseDisplay(openedKeyDisplay);
+    }
+    openedKeyDisplay = nullptr;
+    keyDisplayOpened = false;
+    gameDisplayNamed = named;
+    gameDisplayName = named ? displayName : "";
 }
 
 std::uint16_t GetAsyncKeyState(int virtualKey) {

@@ -24,7 +24,10 @@ constexpr unsigned MODE_16BITS = 0x10;
 constexpr unsigned MODE_STEREO = 0x40;
 
 // Opens the sound card; false (and silence from then on) when there is none.
-// Later calls while the card is open change nothing.
+// Later calls change nothing: an open card stays open, a failure is not
+// retried. What the game plays without (the whole sound, or a file that
+// openStream or loadSample cannot load) is said in one console line,
+// "Playing without <what>: <reason>".
 bool init(int mixRate, int maxChannels, unsigned flags);
 
 // A track streamed from disk; nullptr when the file cannot be opened.

@@ -7,10 +7,14 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -35,6 +39,7 @@ constexpr int ALL_MIXER_CHANNELS = -1;
 
 struct DeviceState {
     bool open = false;
+    bool failed = false; // said once, and not tried again
     int effectChannels = 0;
     std::vector<std::unique_ptr<soundDevice::Stream>> streams;
     std::vector<std::unique_ptr<soundDevice::Sample>> samples;
@@ -66,7 +71,8 @@ void discardLogLine(void*, int, SDL_LogPriority, const char*) {}
 
 // Drivers and decoders print on stderr when a sound card or a file is missing
 // or broken (ALSA a page of configuration errors, mpg123 its resync notes);
-// the game goes on silently instead, so their output goes nowhere meanwhile.
+// the game says it in one line of its own instead, so their output goes
+// nowhere meanwhile.
 class QuietStandardError {
   public:
     QuietStandardError() {
@@ -117,6 +123,34 @@ void closeDevice() {
     SDL_Quit();
 }
 
+// The one console line for a sound the game plays without: the whole sound
+// when there is no device, or one file.
+void sayPlayingWithout(const char* what, const char* reason) {
+    std::printf("Playing without %s: %s\n", what, reason);
+    std::fflush(stdout);
+}
+
+// A file that cannot be opened, a folder or an empty file gets its own reason;
+// one that opens but does not decode, the mixer's.
+void sayFileNotLoaded(const char* fileName) {
+    const std::string mixerReason = Mix_GetError();
+    const int fd = open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        sayPlayingWithout(fileName, std::strerror(errno));
+        return;
+    }
+    struct stat status {};
+    const bool known = fstat(fd, &status) == 0;
+    close(fd);
+    if (known && S_ISDIR(status.st_mode)) {
+        sayPlayingWithout(fileName, std::strerror(EISDIR));
+    } else if (known && S_ISREG(status.st_mode) && status.st_size == 0) {
+        sayPlayingWithout(fileName, "empty file");
+    } else {
+        sayPlayingWithout(fileName, mixerReason.c_str());
+    }
+}
+
 } // namespace
 
 // SDL_Init connects to D-Bus; on a display without a session bus, libdbus
@@ -133,19 +167,19 @@ namespace soundDevice {
 
 bool init(int mixRate, int maxChannels, unsigned) {
     DeviceState& state = device();
-    if (state.open) {
-        return true;
+    if (state.open || state.failed) {
+        return state.open;
     }
     // The game polls no SDL events, so SDL must leave Ctrl+C and kill to the system.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_LogSetOutputFunction(discardLogLine, nullptr);
     const QuietStandardError quiet;
-    if (SDL_Init(SDL_INIT_AUDIO) != 0) {
+    if (SDL_Init(SDL_INIT_AUDIO) != 0 ||
+        Mix_OpenAudio(mixRate, MIX_DEFAULT_FORMAT, OUTPUT_CHANNELS, MIX_BUFFER_FRAMES) != 0) {
+        const std::string reason = SDL_GetError();
         SDL_Quit();
-        return false;
-    }
-    if (Mix_OpenAudio(mixRate, MIX_DEFAULT_FORMAT, OUTPUT_CHANNELS, MIX_BUFFER_FRAMES) != 0) {
-        SDL_Quit();
+        state.failed = true;
+        sayPlayingWithout("sound", reason.c_str());
         return false;
     }
     // Loads the MP3 decoder now rather than at the first track; WAV needs none.
@@ -167,6 +201,7 @@ Stream* openStream(const char* fileName, unsigned mode) {
         music = Mix_LoadMUS(fileName);
     }
     if (music == nullptr) {
+        sayFileNotLoaded(fileName);
         return nullptr;
     }
     state.streams.push_back(std::make_unique<Stream>(Stream{music, loopsFor(mode)}));
@@ -194,6 +229,7 @@ Sample* loadSample(int, const char* fileName, unsigned mode) {
         chunk = Mix_LoadWAV(fileName);
     }
     if (chunk == nullptr) {
+        sayFileNotLoaded(fileName);
         return nullptr;
     }
     state.samples.push_back(std::make_unique<Sample>(Sample{chunk, loopsFor(mode)}));

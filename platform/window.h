@@ -19,7 +19,9 @@ struct Size {
 // toolkit's own options), opens the RGB, double-buffered window with a depth
 // buffer, titled TITLE, START_WIDTH x START_HEIGHT at (0, 0) (or the size
 // given), and makes its OpenGL context current. A failure ends the process
-// through exit().
+// through exit(). The keys are read from the display the window is on. An X
+// error (a window destroyed from outside) ends the process at the next frame
+// with one console line and status 1; a lost X connection likewise, at once.
 void open(int argc, char** argv, Size size = {START_WIDTH, START_HEIGHT});
 // Whether the window system has asked the window to draw itself at least
 // once, which it does once the window is on screen.
@@ -39,7 +41,9 @@ void close();
 // The drawable's size as the window system has it now; {0, 0} when unknown.
 Size currentSize();
 
-// Shows the back buffer, then runs the hook given to onEachSwap. Paced like a
+// Shows the back buffer, then runs the hook given to onEachSwap. The window
+// manager's close button, which the toolkit sees only in its own loop, ends the
+// process here with status 0, so it works inside the blocking loops too. Paced like a
 // display of REFRESH_HZ: where the driver's swap does not wait for the screen
 // (software rendering), it sleeps out the rest of the refresh that follows the
 // previous swap's; a frame that took longer is not held back. The environment

@@ -8,6 +8,7 @@
 #include <GL/glx.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -113,6 +114,67 @@ void paceFrame() {
     }
 }
 
+// The window manager's close button sends this; freeglut acts on it only in
+// its own loop, which the game and the screens do not return to.
+Atom deleteWindowAtom = None;
+
+Bool isCloseRequest(Display*, XEvent* event, XPointer window) {
+    return event->type == ClientMessage &&
+           event->xclient.window == *reinterpret_cast<const Window*>(window) &&
+           static_cast<Atom>(event->xclient.data.l[0]) == deleteWindowAtom;
+}
+
+// Quits as the menu's quit entry does: through exit(), so the globals are
+// destroyed, and without storing anything (a name being typed is dropped).
+void quitOnCloseRequest() {
+    Display* display = glXGetCurrentDisplay();
+    Window window = glXGetCurrentDrawable();
+    if (display == nullptr || window == None || deleteWindowAtom == None) {
+        return;
+    }
+    XEvent request;
+    if (XCheckIfEvent(display, &request, isCloseRequest, reinterpret_cast<XPointer>(&window))) {
+        std::exit(EXIT_SUCCESS);
+    }
+}
+
+// A refused request, most likely about a window destroyed from outside. The
+// handler runs inside Xlib, which holds the connection's lock, so it only
+// notes the error: exit() there would hang in freeglut's own clean-up.
+std::string windowLostLine;
+
+int onXError(Display* display, XErrorEvent* error) {
+    if (windowLostLine.empty()) {
+        char text[256] = {};
+        XGetErrorText(display, error->error_code, text, sizeof text);
+        windowLostLine = std::string("The game's window is gone (X error: ") + text + ")";
+    }
+    return 0;
+}
+
+// Called outside Xlib after every frame: one line on the console instead of
+// Xlib's dump, then status 1 through exit(), so the globals are destroyed.
+// Errors met while ending (freeglut destroying the gone window) are ignored.
+void endIfWindowLost() {
+    static bool ending = false;
+    if (windowLostLine.empty() || ending) {
+        return;
+    }
+    ending = true;
+    std::printf("%s\n", windowLostLine.c_str());
+    std::fflush(stdout);
+    std::exit(EXIT_FAILURE);
+}
+
+// Xlib ends the process itself once this returns, and nothing can be asked of
+// the server any more: the line, then the end, without exit()'s clean-up,
+// which would talk to the server again.
+int onXConnectionLost(Display* display) {
+    std::printf("Lost the connection to the X display %s\n", DisplayString(display));
+    std::fflush(stdout);
+    std::_Exit(EXIT_FAILURE);
+}
+
 } // namespace
 
 void open(int argc, char** argv, Size size) {
@@ -129,6 +191,12 @@ void open(int argc, char** argv, Size size) {
     if (pacing) {
         askForSwapInterval();
     }
+    Display* display = glXGetCurrentDisplay();
+    deleteWindowAtom = XInternAtom(display, "WM_DELETE_WINDOW", True);
+    // After GLUT's own set-up, which may install handlers of its own.
+    XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onXConnectionLost);
+    keyFocus::setGameDisplay(DisplayString(display));
     keyFocus::setGameWindow(glXGetCurrentDrawable());
 }
 
@@ -159,6 +227,7 @@ void handleEvents() {
 void close() {
     glutExit();
     copySubBuffer = nullptr;
+    deleteWindowAtom = None;
     keyFocus::setGameWindow(0);
 }
 
@@ -172,6 +241,7 @@ Size currentSize() {
     int x, y;
     unsigned width, height, border, depth;
     if (XGetGeometry(display, drawable, &root, &x, &y, &width, &height, &border, &depth) == 0) {
+        endIfWindowLost();
         return {};
     }
     return {static_cast<int>(width), static_cast<int>(height)};
@@ -179,6 +249,8 @@ Size currentSize() {
 
 void swapBuffers() {
     glutSwapBuffers();
+    quitOnCloseRequest();
+    endIfWindowLost();
     if (pacing) {
         paceFrame();
     }

@@ -20,9 +20,6 @@ namespace {
 constexpr const char* NO_FORMAT_MESSAGE =
     "this IS NOT GIVEN A VALID PICTURE FORMAT, SAY EITHER JPG OR TGA WHEN LOADING\n";
 
-constexpr const char* BLOCK_TEXTURE_FILE = "redBlock.jpg";
-constexpr const char* CHROME_TEXTURE_FILE = "chrome.jpg";
-
 // Pixels from memory (the font's tiles) always get an alpha channel.
 constexpr int PIXEL_TEXTURE_COMPONENTS = Image::RGBA_BYTES;
 constexpr GLint PACKED_ROWS_ALIGNMENT = 1;
@@ -160,7 +157,7 @@ void Texture::load(const char* fileName) {
         return;
     }
     if (image == nullptr) {
-        std::exit(EXIT_SUCCESS); // the reader has said why, if it could
+        std::exit(EXIT_FAILURE); // the reader has said which file and why
     }
     // A TGA keeps its alpha channel; a JPEG always comes as RGB.
     const GLenum pixelFormat = image->bytesPerPixel == Image::RGBA_BYTES ? GL_RGBA : GL_RGB;

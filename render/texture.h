@@ -13,7 +13,8 @@ class Texture {
     Texture();
     void setFormat(int code);
     // Reads the file with the reader `format` names and builds the texture, left
-    // bound. A file the reader cannot give ends the process with status 0.
+    // bound. A file the reader cannot give ends the process with status 1 (the
+    // reader names the file and the reason).
     void load(const char* fileName);
     // Builds the texture, left bound, from width x height tightly packed pixels
     // (PIXEL_FORMAT_RGB or PIXEL_FORMAT_RGBA, one byte per channel); the pixels stay
@@ -30,6 +31,10 @@ class Texture {
     // Gives the texture a fresh name and binds it, releasing the one it held.
     void replaceName();
 };
+
+// The sphere-map pictures of the cubes; the menu's bar and tori reflect the chrome too.
+constexpr const char* BLOCK_TEXTURE_FILE = "redBlock.jpg";
+constexpr const char* CHROME_TEXTURE_FILE = "chrome.jpg";
 
 extern Texture blockTexture;
 extern Texture chromeTexture;

@@ -1,17 +1,37 @@
 #include "render/tile_font.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
 
-[[noreturn]] void endProcess() {
-    std::fflush(stdout);
-    std::exit(EXIT_SUCCESS);
+// The reason a font file was refused, for the line that names the file.
+const char* reasonFor(TileFileStatus status) {
+    switch (status) {
+    case TileFileStatus::NotTileFile:
+        return "not a tile font file";
+    case TileFileStatus::BadStream:
+        return "read error";
+    case TileFileStatus::TagNotFound:
+        return "a glyph is missing";
+    case TileFileStatus::BadTagLength:
+    case TileFileStatus::BadTileSize:
+        return "a damaged tile record";
+    case TileFileStatus::CutShort:
+    case TileFileStatus::Ok: // not a failure; never passed here
+        break;
+    }
+    return "a tile record is cut short";
 }
 
-// The font cannot be built without its file: one line on the console, then the end.
-[[noreturn]] void fail(TileFileStatus status, const TileFileReader& reader, const char* tag) {
+// The font cannot be built without its file: its line on the console, a line
+// naming the file and the reason, then the end.
+[[noreturn]] void fail(TileFileStatus status, const TileFileReader& reader, const char* tag,
+                       const char* reason) {
     switch (status) {
     case TileFileStatus::NotTileFile:
         std::printf("not a TileFile, exiting....\n");
@@ -36,17 +56,37 @@ namespace {
         std::printf("TileFile record is cut short, exiting....\n");
         break;
     }
-    endProcess();
+    std::printf("%s: %s\n", FONT_FILE_NAME, reason != nullptr ? reason : reasonFor(status));
+    std::fflush(stdout);
+    std::exit(EXIT_FAILURE);
+}
+
+// Why a font file that did not open or gave no header cannot be read: the
+// system's reason, or an empty file.
+std::string unopenedReason(const std::ifstream& file) {
+    if (!file.is_open()) {
+        return std::strerror(errno);
+    }
+    struct stat status {};
+    if (::stat(FONT_FILE_NAME, &status) == 0 && S_ISDIR(status.st_mode)) {
+        return std::strerror(EISDIR);
+    }
+    if (::stat(FONT_FILE_NAME, &status) == 0 && status.st_size == 0) {
+        return "empty file";
+    }
+    return "";
 }
 
 } // namespace
 
 TileFont::TileFont(int tileWidth, int tileHeight) : tileWidth(tileWidth), tileHeight(tileHeight) {
+    errno = 0;
     fontFile.open(FONT_FILE_NAME, std::ios::in | std::ios::binary);
     const TileFileStatus status =
         fontFile.is_open() ? fileReader.begin() : TileFileStatus::NotTileFile;
     if (status != TileFileStatus::Ok) {
-        fail(status, fileReader, nullptr);
+        const std::string reason = unopenedReason(fontFile);
+        fail(status, fileReader, nullptr, reason.empty() ? nullptr : reason.c_str());
     }
     headerValue = fileReader.headerValue;
     pixelFormat = fileReader.pixelFormat;
@@ -57,7 +97,7 @@ TileImage TileFont::readTile(const char* tag) {
     TileImage tile;
     const TileFileStatus status = fileReader.readTile(tag, tile);
     if (status != TileFileStatus::Ok) {
-        fail(status, fileReader, tag);
+        fail(status, fileReader, tag, nullptr);
     }
     headerValue = fileReader.headerValue;
     pixelFormat = fileReader.pixelFormat;

@@ -13,11 +13,12 @@ constexpr const char* FONT_FILE_NAME = "transFont.tle";
 class TileFont {
   public:
     // Opens and checks the font file and prints its header line; needs no OpenGL
-    // context. A missing or foreign file ends the process with status 0.
+    // context. A missing or foreign file ends the process with status 1, after
+    // the reader's line and one naming the file and the reason.
     TileFont(int tileWidth, int tileHeight);
 
     // The first record tagged exactly `tag`, searched from the start of the file.
-    // A missing tag or a damaged record ends the process with status 0. The pixel
+    // A missing tag or a damaged record ends the process with status 1. The pixel
     // block is at least large enough for the file's pixel format.
     TileImage readTile(const char* tag);
     // The texture of readTile's tile; the caller owns it (its OpenGL name lives on).

@@ -109,3 +109,5 @@ void setInputScreen(InputScreen screen) {
 void rumblePads() {
     ++state().rumbles;
 }
+
+void keyFocus::setGameDisplay(const char* /*displayName*/) {}

@@ -40,6 +40,7 @@ void check(bool condition) {
 
 void removeWorkDirectory() {
     std::remove((workDirectory + "/" + HIGH_SCORE_FILE).c_str());
+    std::remove((workDirectory + "/" + HIGH_SCORE_FILE + HIGH_SCORE_LOCK_SUFFIX).c_str());
     rmdir(workDirectory.c_str());
 }
 

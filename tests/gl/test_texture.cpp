@@ -365,12 +365,20 @@ struct UnreadableCase {
     std::string output;
 };
 
-TEST(TextureDeathTest, UnreadablePictureEndsTheProcessWithStatusZero) {
+TEST(TextureDeathTest, UnreadablePictureEndsTheProcessWithStatusOneNamingTheFile) {
     TempDirectory directory("zorblax-texture");
+    // Relative names: the death-test child makes a directory of its own.
+    const WorkingDirectory inside(directory.path());
+    const std::string missing = "missing";
+    const std::string picture = "picture";
     const std::vector<UnreadableCase> cases = {
-        {"missing JPEG", IMAGE_FORMAT_JPEG, std::nullopt, "Unable to load JPG File!\n"},
-        {"missing TGA", IMAGE_FORMAT_TGA, std::nullopt, "Unable to load TGA File!Error, MB_OK"},
-        {"8-bit TGA", IMAGE_FORMAT_TGA, tga(TYPE_GREY, 1, 1, 8, {5}), ""},
+        {"missing JPEG", IMAGE_FORMAT_JPEG, std::nullopt,
+         "Unable to load JPG File!\n" + missing + ": No such file or directory\n"},
+        {"missing TGA", IMAGE_FORMAT_TGA, std::nullopt,
+         "Unable to load TGA File!Error, MB_OK\n" + missing + ": No such file or directory\n"},
+        {"8-bit TGA", IMAGE_FORMAT_TGA, tga(TYPE_GREY, 1, 1, 8, {5}),
+         picture + ": not a TGA picture this game can read\n"},
+        {"empty TGA", IMAGE_FORMAT_TGA, Bytes{}, picture + ": empty file\n"},
     };
     // The death-test child runs this test again from the start, in a directory of its
     // own: it takes the parent's output file from the environment.
@@ -379,8 +387,10 @@ TEST(TextureDeathTest, UnreadablePictureEndsTheProcessWithStatusZero) {
     for (const UnreadableCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove(output.c_str());
-        const std::string path =
-            c.file ? directory.write("picture", *c.file) : directory.file("missing");
+        if (c.file) {
+            directory.write(picture, *c.file);
+        }
+        const std::string path = c.file ? picture : missing;
         EXPECT_EXIT(
             {
                 if (std::freopen(output.c_str(), "w", stdout) == nullptr) {
@@ -391,7 +401,7 @@ TEST(TextureDeathTest, UnreadablePictureEndsTheProcessWithStatusZero) {
                 texture.load(path.c_str());
                 std::abort(); // must not be reached
             },
-            testing::ExitedWithCode(0), "");
+            testing::ExitedWithCode(1), "");
         EXPECT_EQ(readOutput(output), c.output);
     }
     unsetenv(CHILD_OUTPUT_VARIABLE);

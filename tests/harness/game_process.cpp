@@ -96,7 +96,11 @@ GameProcess::GameProcess(const std::string& display, const GameFolder& folder,
     dup2(devNull, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
-    setenv("DISPLAY", display.c_str(), 1);
+    if (display.empty()) {
+        unsetenv("DISPLAY");
+    } else {
+        setenv("DISPLAY", display.c_str(), 1);
+    }
     // No test may make noise or need a sound card unless it asks for a driver.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // Nor may the machine's user's controls file change the keys the test presses.

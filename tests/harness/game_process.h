@@ -38,6 +38,7 @@ class GameProcess {
   public:
     using Environment = std::vector<std::pair<std::string, std::string>>;
 
+    // `display` becomes DISPLAY; "" leaves DISPLAY unset.
     GameProcess(const std::string& display, const GameFolder& folder,
                 const std::vector<std::string>& args = {}, const Environment& environment = {});
     // Kills the game if it is still running, then fails the current test if the

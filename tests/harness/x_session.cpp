@@ -234,3 +234,28 @@ void XSession::resizeWindow(unsigned long window, int width, int height) {
     XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(display, False);
 }
+
+void XSession::askToClose(unsigned long window) {
+    Display* display = asDisplay(handle);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &request);
+    XSync(display, False);
+}
+
+void XSession::destroyWindow(unsigned long window) {
+    Display* display = asDisplay(handle);
+    XDestroyWindow(display, window);
+    XSync(display, False);
+}
+
+void XSession::killClientOf(unsigned long window) {
+    Display* display = asDisplay(handle);
+    XKillClient(display, window);
+    XSync(display, False);
+}

@@ -73,6 +73,12 @@ class XSession {
     void movePointer(int x, int y);
     // Resizes any client's window, as a window manager would for the player.
     void resizeWindow(unsigned long window, int width, int height);
+    // As a window manager's close button does: WM_DELETE_WINDOW to the window.
+    void askToClose(unsigned long window);
+    // From outside, as another client may: the window itself goes.
+    void destroyWindow(unsigned long window);
+    // Closes the connection of the client that made the window, as xkill does.
+    void killClientOf(unsigned long window);
     // Whether the key reads as held in the server's key map.
     bool isHeld(const std::string& keyName);
 

@@ -20,6 +20,7 @@ readonly SCORE_FILE=data.dat
 readonly SCORE_FILE_BYTES=200
 readonly ICON_SIZE=128
 readonly STATUS_BAD_ARGUMENT=2
+readonly STATUS_BAD_FILE=1
 readonly STATUS_LAUNCH_FAILURE=3
 readonly START_TIMEOUT_S=30
 readonly EXIT_TIMEOUT_S=10
@@ -279,7 +280,9 @@ printf 'my own font\n' >"$ownFont"
 runPlayer -- --windowed
 check "a player's own asset file is used instead of the installed one" \
     contains "$out" "not a TileFile, exiting...."
-check "the game's fatal status for a bad file passes through the launcher" test "$status" -eq 0
+check "the game's fatal status for a bad file passes through the launcher" \
+    test "$status" -eq "$STATUS_BAD_FILE"
+check "the bad file is named with the reason" contains "$out" "transFont.tle: not a tile font file"
 keptAsTheirs() {
     [[ ! -L $ownFont && $(cat -- "$ownFont") == "my own font" ]]
 }

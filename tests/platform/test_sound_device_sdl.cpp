@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -333,11 +334,32 @@ TEST_F(DiskSoundTest, MissingOrUnreadableFilesGiveEmptyHandlesAndSilence) {
     fs::create_directory(file("folder.wav"));
     fs::create_directory(file("folder.mp3"));
 
+    // Each failed load says once what the game plays without, and why.
+    const std::map<std::string, std::string> reasons = {
+        {"missing", "No such file or directory"},
+        {"empty", "empty file"},
+        {"folder", "Is a directory"},
+    };
+    const auto expectLine = [&](const std::string& name, const std::string& said) {
+        const std::string start = "Playing without " + file(name) + ": ";
+        ASSERT_EQ(said.rfind(start, 0), 0u) << said;
+        const std::string reason = said.substr(start.size());
+        const auto known = reasons.find(name.substr(0, name.find('.')));
+        if (known != reasons.end()) {
+            EXPECT_EQ(reason, known->second + "\n");
+        } else {
+            EXPECT_GT(reason.size(), 1u) << "the mixer's reason";
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
+    };
+
     const int calledAt = frameNow();
     for (const char* name : {"missing.wav", "text.wav", "empty.wav", "folder.wav"}) {
         SCOPED_TRACE(name);
+        testing::internal::CaptureStdout();
         EXPECT_EQ(soundDevice::loadSample(soundDevice::ANY_SLOT, file(name).c_str(), ONCE),
                   nullptr);
+        expectLine(name, testing::internal::GetCapturedStdout());
         Sound effect(file(name).c_str(), soundDevice::MAX_VOLUME);
         EXPECT_EQ(effect.sample, nullptr);
         effect.play();
@@ -346,7 +368,9 @@ TEST_F(DiskSoundTest, MissingOrUnreadableFilesGiveEmptyHandlesAndSilence) {
     }
     for (const char* name : {"missing.mp3", "text.mp3", "empty.mp3", "folder.mp3"}) {
         SCOPED_TRACE(name);
+        testing::internal::CaptureStdout();
         EXPECT_EQ(soundDevice::openStream(file(name).c_str(), LOOPING), nullptr);
+        expectLine(name, testing::internal::GetCapturedStdout());
         Music music(file(name).c_str(), soundDevice::MAX_VOLUME);
         EXPECT_EQ(music.stream, nullptr);
         music.play();
@@ -395,13 +419,20 @@ class MissingDriverTest : public SdlSoundTest {
 
 TEST_F(MissingDriverTest, EverythingIsSilentAndHarmless) {
     writeWav(file("blip.wav"), steady(TRACK_SECONDS, LEVEL));
+    testing::internal::CaptureStdout();
     EXPECT_FALSE(soundDevice::init(MIX_RATE_HZ, MIX_CHANNELS, soundDevice::INIT_GLOBAL_FOCUS));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said.rfind("Playing without sound: ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 
+    // Said once: the files are not named one by one.
+    testing::internal::CaptureStdout();
     EXPECT_EQ(soundDevice::loadSample(soundDevice::ANY_SLOT, file("blip.wav").c_str(), ONCE),
               nullptr);
     EXPECT_EQ(soundDevice::openStream(file("blip.wav").c_str(), LOOPING), nullptr);
     Sound effect(file("blip.wav").c_str(), soundDevice::MAX_VOLUME);
     Music music(file("blip.wav").c_str(), soundDevice::MAX_VOLUME);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(soundSystemReady);
     EXPECT_EQ(effect.sample, nullptr);
     EXPECT_EQ(music.stream, nullptr);

@@ -123,6 +123,31 @@ TEST_F(X11KeysTest, KeysCountOnlyWhereTheyWouldReachTheGameWindow) {
     keyFocus::setGameWindow(0);
 }
 
+// The window back end names the display its window is on; keys then come from
+// there, not from $DISPLAY, which may name another server or none.
+TEST_F(X11KeysTest, KeysComeFromTheDisplayTheGameWindowIsOn) {
+    XvfbServer windowServer(640, 480);
+    ASSERT_TRUE(windowServer.running());
+    XSession onWindowServer(windowServer.display());
+    XSession onDisplayVariable(server->display());
+    keyFocus::setGameDisplay(windowServer.display().c_str());
+
+    onDisplayVariable.press("Up");
+    EXPECT_TRUE(waitUntil([&] { return onDisplayVariable.isHeld("Up"); }, KEY_TIMEOUT_MS));
+    EXPECT_FALSE(isKeyDown(VK_UP)) << "a key on $DISPLAY's server";
+    onWindowServer.press("Down");
+    EXPECT_TRUE(waitUntil([&] { return isKeyDown(VK_DOWN); }, KEY_TIMEOUT_MS))
+        << "a key on the window's server";
+    onWindowServer.release("Down");
+    onDisplayVariable.release("Up");
+
+    // Named back to $DISPLAY's server, the keys follow.
+    keyFocus::setGameDisplay(nullptr);
+    onDisplayVariable.press("Left");
+    EXPECT_TRUE(waitUntil([&] { return isKeyDown(VK_LEFT); }, KEY_TIMEOUT_MS));
+    onDisplayVariable.release("Left");
+}
+
 TEST(MonotonicClockTest, TickCountGrowsWithRealTimeAndSleepWaits) {
     const std::uint32_t before = GetTickCount();
     Sleep(50);

@@ -5,15 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -207,13 +211,33 @@ TEST_F(HighScoreFileTest, NamesReadUpToTheZeroByteOrSixteenCharacters) {
     }
 }
 
+// The names in the working directory, sorted.
+std::vector<std::string> filesHere() {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(".")) {
+        names.push_back(item.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What a save leaves: the table and its lock file, no temporary.
+const std::vector<std::string> TABLE_AND_LOCK = {"data.dat", "data.dat.lock"};
+
+// What the game printed on standard output while `act` ran.
+std::string consoleOf(const std::function<void()>& act) {
+    ::testing::internal::CaptureStdout();
+    act();
+    return ::testing::internal::GetCapturedStdout();
+}
+
 TEST_F(HighScoreFileTest, SaveWritesTheTableAndLeavesNoTemporaryFile) {
     HighScoreTable table = defaultTable();
     table.insertAt(4, "aaab           ", 500);
-    table.save();
+    EXPECT_EQ(consoleOf([&] { EXPECT_TRUE(table.save()); }), "");
 
     EXPECT_EQ(readFile(HIGH_SCORE_FILE), bytesOf(table));
-    EXPECT_FALSE(fs::exists(HIGH_SCORE_TEMP_FILE));
+    EXPECT_EQ(filesHere(), TABLE_AND_LOCK);
 
     HighScoreTable reloaded;
     reloaded.loadOrCreate();
@@ -225,9 +249,19 @@ TEST_F(HighScoreFileTest, SaveWritesTheTableAndLeavesNoTemporaryFile) {
 TEST_F(HighScoreFileTest, SaveRecreatesAFileRemovedMeanwhile) {
     HighScoreTable table = defaultTable();
     fs::remove(HIGH_SCORE_FILE);
-    table.insertAt(9, "late           ", 200);
-    table.save();
+    table.saveWithNewEntry(9, "late           ", 200);
     EXPECT_EQ(readFile(HIGH_SCORE_FILE), bytesOf(table));
+    EXPECT_EQ(nameOf(table.entry(9)), "late           ");
+}
+
+TEST_F(HighScoreFileTest, NewFileGetsTheModeThePlayersUmaskAllows) {
+    const mode_t previous = umask(022);
+    HighScoreTable table;
+    table.loadOrCreate();
+    umask(previous);
+    EXPECT_EQ(fs::status(HIGH_SCORE_FILE).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
 }
 
 // Puts the file-size limit back and lets SIGXFSZ kill again when a test ends.
@@ -252,49 +286,248 @@ class FileSizeLimit {
     void (*previousHandler)(int) = SIG_DFL;
 };
 
+// Room for part of a table only: a disk that fills up in the middle of the write.
+constexpr rlim_t ROOM_FOR_HALF_A_TABLE = HIGH_SCORE_FILE_BYTES / 2;
+
 // Tests run as root, which ignores permissions, so these failures come from the
-// file system itself: a name that cannot be opened for writing, and a disk that
-// fills up in the middle of the write.
-TEST_F(HighScoreFileTest, FailedSaveIsSilentKeepsTheOldFileAndTheNewEntry) {
+// file system itself: something in the way of a file the save must write, and
+// a disk that fills up in the middle of the write.
+TEST_F(HighScoreFileTest, FailedSaveSaysWhyKeepsTheOldFileAndTriesTheEntryAgain) {
     struct Case {
         const char* what;
         std::function<void()> breakSaving;
-        std::function<void(const HighScoreTable&)> save;
+        std::function<void()> mendSaving;
+        bool fullDisk;
+        const char* line;
     };
-    const rlim_t roomForPartOfTheTable = HIGH_SCORE_FILE_BYTES / 2;
     const std::vector<Case> cases = {
-        {"temporary name taken by a folder", [] { fs::create_directory(HIGH_SCORE_TEMP_FILE); },
-         [](const HighScoreTable& table) { table.save(); }},
-        {"disk full halfway", [] {},
-         [roomForPartOfTheTable](const HighScoreTable& table) {
-             FileSizeLimit limit(roomForPartOfTheTable);
-             table.save();
+        {"disk full halfway", [] {}, [] {}, true, "Unable to save data.dat: File too large\n"},
+        {"lock file's name taken by a folder",
+         [] {
+             fs::remove("data.dat.lock");
+             fs::create_directory("data.dat.lock");
+         },
+         [] { fs::remove("data.dat.lock"); }, false,
+         "Unable to save data.dat: data.dat.lock: Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& name : filesHere()) {
+            fs::remove_all(name);
+        }
+        HighScoreTable table = defaultTable();
+        const std::string old = readFile(HIGH_SCORE_FILE);
+        c.breakSaving();
+
+        ::testing::internal::CaptureStdout();
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.fullDisk) {
+                limit = std::make_unique<FileSizeLimit>(ROOM_FOR_HALF_A_TABLE);
+            }
+            table.saveWithNewEntry(0, "champion       ", 9000);
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.line);
+
+        EXPECT_EQ(readFile(HIGH_SCORE_FILE), old);
+        EXPECT_EQ(nameOf(table.entry(0)), "champion       ") << "the table in memory has it";
+        EXPECT_EQ(nameOf(table.entry(1)), "Code By quorlip");
+        for (const auto& name : filesHere()) {
+            EXPECT_TRUE(name == "data.dat" || name == "data.dat.lock") << name << " left behind";
+        }
+
+        // Once there is room again, the next save keeps the earlier entry too.
+        c.mendSaving();
+        EXPECT_EQ(consoleOf([&] { table.saveWithNewEntry(2, "second         ", 800); }), "");
+        HighScoreTable reloaded;
+        reloaded.loadOrCreate();
+        EXPECT_EQ(nameOf(reloaded.entry(0)), "champion       ");
+        EXPECT_EQ(nameOf(reloaded.entry(2)), "second         ");
+        EXPECT_EQ(bytesOf(reloaded), bytesOf(table));
+    }
+}
+
+// Names a save must never open, follow or rely on: the temporary path of older
+// versions, and files looking like a save's own temporaries.
+TEST_F(HighScoreFileTest, LeftoversAtTemporaryPathsAreNeverFollowedOrUsed) {
+    TempDirectory elsewhere{"zorblax-target"};
+    const std::string target = elsewhere.file("precious");
+    const std::string precious = "not a table, and it must stay so";
+    writeFile(target, precious);
+    struct Case {
+        const char* what;
+        std::function<void()> leave;
+    };
+    const std::vector<Case> cases = {
+        {"link to another file", [&] { fs::create_symlink(target, "data.dat.tmp"); }},
+        {"folder", [] { fs::create_directory("data.dat.tmp"); }},
+        {"links named like fresh temporaries",
+         [&] {
+             for (const char* name : {"data.dat.AAAAAA", "data.dat.XXXXXX", "data.dat.tmp"}) {
+                 fs::create_symlink(target, name);
+             }
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(HIGH_SCORE_FILE);
-        fs::remove_all(HIGH_SCORE_TEMP_FILE);
-        HighScoreTable table = defaultTable();
-        const std::string old = readFile(HIGH_SCORE_FILE);
-        c.breakSaving();
-        table.insertAt(0, "champion       ", 9000);
+        for (const auto& name : filesHere()) {
+            fs::remove_all(name);
+        }
+        c.leave();
+        HighScoreTable table;
+        EXPECT_EQ(consoleOf([&] { table.loadOrCreate(); }), "");
+        EXPECT_EQ(consoleOf([&] { table.saveWithNewEntry(0, "through        ", 7000); }), "");
 
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        c.save(table);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(readFile(target), precious);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(HIGH_SCORE_FILE)))
+            << "the table is a file of its own, not a link";
+        EXPECT_EQ(readFile(HIGH_SCORE_FILE), bytesOf(table));
+        EXPECT_EQ(nameOf(table.entry(0)), "through        ");
+    }
+}
 
-        EXPECT_EQ(readFile(HIGH_SCORE_FILE), old);
-        EXPECT_EQ(nameOf(table.entry(0)), "champion       ");
-        EXPECT_EQ(table.entry(0).score, 9000);
-        EXPECT_EQ(nameOf(table.entry(1)), "Code By quorlip");
-        EXPECT_FALSE(fs::is_regular_file(HIGH_SCORE_TEMP_FILE)) << "no partial table is left";
+TEST_F(HighScoreFileTest, TableThatIsALinkIsReplacedNotWrittenThrough) {
+    TempDirectory elsewhere{"zorblax-target"};
+    const std::string target = elsewhere.file("missing/data.dat");
+    fs::create_symlink(target, HIGH_SCORE_FILE);
+    HighScoreTable table;
+    EXPECT_EQ(consoleOf([&] { table.loadOrCreate(); }), "");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(HIGH_SCORE_FILE)));
+    EXPECT_EQ(readFile(HIGH_SCORE_FILE), defaultFileBytes());
+    EXPECT_FALSE(fs::exists(elsewhere.file("missing")));
+}
+
+TEST_F(HighScoreFileTest, LockFileIsNeverFollowedThroughALink) {
+    TempDirectory elsewhere{"zorblax-target"};
+    const std::string target = elsewhere.file("precious");
+    writeFile(target, "keep");
+    HighScoreTable table = defaultTable();
+    const std::string old = readFile(HIGH_SCORE_FILE);
+    fs::remove("data.dat.lock");
+    fs::create_symlink(target, "data.dat.lock");
+
+    EXPECT_EQ(consoleOf([&] { table.saveWithNewEntry(0, "linked         ", 9000); }),
+              "Unable to save data.dat: data.dat.lock: Too many levels of symbolic links\n");
+    EXPECT_EQ(readFile(target), "keep");
+    EXPECT_EQ(readFile(HIGH_SCORE_FILE), old);
+}
+
+TEST_F(HighScoreFileTest, TableThatCannotBeReadIsPlayedAsTheDefaultAndNeverWritten) {
+    fs::create_directory(HIGH_SCORE_FILE);
+    fs::create_directory("data.dat/inside");
+    HighScoreTable table;
+    EXPECT_EQ(consoleOf([&] { table.loadOrCreate(); }),
+              "Unable to read data.dat: Is a directory\n");
+    EXPECT_EQ(bytesOf(table), defaultFileBytes());
+
+    EXPECT_EQ(consoleOf([&] { table.saveWithNewEntry(0, "nowhere        ", 9000); }),
+              "Unable to save data.dat: Is a directory\n");
+    EXPECT_TRUE(fs::is_directory("data.dat/inside")) << "the folder is left as it was";
+    EXPECT_EQ(nameOf(table.entry(0)), "nowhere        ");
+}
+
+// Permissions hold only for others than root: the reading runs in a child
+// process that has given up root.
+TEST_F(HighScoreFileTest, TableWithoutReadPermissionIsNamedAndLeftAlone) {
+    writeFile(HIGH_SCORE_FILE, entryBytes(42, "private"));
+    fs::permissions(HIGH_SCORE_FILE, fs::perms::none);
+    fs::permissions(".", fs::perms::all);
+    constexpr uid_t NOBODY = 65534;
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) {
+                _exit(2);
+            }
+            HighScoreTable table;
+            table.loadOrCreate();
+            table.saveWithNewEntry(0, "intruder       ", 9000);
+            _exit(bytesOf(table.entry(1)) == defaultFileBytes().substr(0, HIGH_SCORE_ENTRY_BYTES)
+                      ? 0
+                      : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        "^Unable to read data.dat: Permission denied\nUnable to save data.dat: Permission "
+        "denied\n$");
+    fs::permissions(HIGH_SCORE_FILE, fs::perms::owner_read);
+    EXPECT_EQ(readFile(HIGH_SCORE_FILE), entryBytes(42, "private"));
+}
+
+TEST_F(HighScoreFileTest, FirstStartOnAFullDiskSaysWhyAndCreatesTheTableLater) {
+    HighScoreTable table;
+    std::string said;
+    {
+        FileSizeLimit limit(ROOM_FOR_HALF_A_TABLE);
+        said = consoleOf([&] { table.loadOrCreate(); });
+    }
+    EXPECT_EQ(said, "Error making new data file..!!\nUnable to save data.dat: File too large\n");
+    EXPECT_FALSE(fs::exists(HIGH_SCORE_FILE)) << "no empty or partial table is left";
+    EXPECT_EQ(bytesOf(table), defaultFileBytes()) << "the game plays the default table";
+    for (const auto& name : filesHere()) {
+        EXPECT_EQ(name, "data.dat.lock") << "nothing else is left behind";
+    }
+
+    // The next start on a full disk fares no worse...
+    HighScoreTable again;
+    {
+        FileSizeLimit limit(ROOM_FOR_HALF_A_TABLE);
+        consoleOf([&] { again.loadOrCreate(); });
+    }
+    EXPECT_EQ(bytesOf(again), defaultFileBytes());
+
+    // ...and once there is room, the first save writes the table with its entry.
+    EXPECT_EQ(consoleOf([&] { table.saveWithNewEntry(9, "room at last   ", 200); }), "");
+    const std::string expected = defaultFileBytes().substr(0, 9 * HIGH_SCORE_ENTRY_BYTES) +
+                                 entryBytes(200, "room at last   ");
+    EXPECT_EQ(readFile(HIGH_SCORE_FILE), expected);
+}
+
+TEST_F(HighScoreFileTest, NoFileAndNoWayToCreateItSaysWhyAndPlaysTheDefaultTable) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"working folder deleted",
+         [] {
+             fs::create_directory("gone");
+             fs::current_path("gone");
+             fs::remove("../gone");
+         },
+         "data.dat.lock: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string expected = std::string("Error making new data file..!!\nUnable to save "
+                                                 "data.dat: ") +
+                                     c.reason + "\n";
+        EXPECT_EXIT(
+            {
+                c.prepare();
+                // The lines go to standard output; the death test reads standard error.
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                HighScoreTable table;
+                table.loadOrCreate();
+                std::exit(bytesOf(table) == defaultFileBytes() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "^" + expected + "$");
     }
 }
 
 constexpr int KILLED_STATUS = 3;
+
+// The temporaries a save may have left: the table's name, a dot and six characters.
+std::vector<std::string> leftoverTemporaries() {
+    std::vector<std::string> found;
+    for (const auto& name : filesHere()) {
+        if (name.size() == std::string("data.dat.XXXXXX").size() &&
+            name.rfind("data.dat.", 0) == 0 && name != "data.dat.lock") {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
 
 TEST_F(HighScoreFileTest, SaveKilledBeforeItsRenameLeavesTheOldFileWhole) {
     HighScoreTable table = defaultTable();
@@ -309,44 +542,85 @@ TEST_F(HighScoreFileTest, SaveKilledBeforeItsRenameLeavesTheOldFileWhole) {
         ::testing::ExitedWithCode(KILLED_STATUS), "");
 
     EXPECT_EQ(readFile(HIGH_SCORE_FILE), old);
-    EXPECT_EQ(readFile(HIGH_SCORE_TEMP_FILE), bytesOf(table))
+    const std::vector<std::string> left = leftoverTemporaries();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(readFile(left[0]), bytesOf(table))
         << "the process died after the new table was written, not before";
     HighScoreTable reloaded;
     reloaded.loadOrCreate();
     EXPECT_EQ(bytesOf(reloaded), old);
 
-    // The next save is not hindered by the leftover.
-    table.save();
+    // The lock died with the process, and the leftover hinders no save.
+    EXPECT_TRUE(table.save());
     EXPECT_EQ(readFile(HIGH_SCORE_FILE), bytesOf(table));
-    EXPECT_FALSE(fs::exists(HIGH_SCORE_TEMP_FILE));
+    EXPECT_EQ(readFile(left[0]), bytesOf(table)) << "the leftover is not reused";
 }
 
-TEST_F(HighScoreFileTest, NoFileAndNoWayToCreateItEndsTheProgramWithStatusZero) {
+// Two copies of the game that both read the default table save an entry each.
+// Without the lock and the reading again, the later save would drop the other's.
+TEST_F(HighScoreFileTest, TwoProcessesSavingTogetherKeepBothEntries) {
     struct Case {
         const char* what;
-        std::function<void()> prepare;
+        bool together;
     };
-    const std::vector<Case> cases = {
-        {"name points into a missing folder",
-         [] { fs::create_symlink("missing/data.dat", HIGH_SCORE_FILE); }},
-        {"working folder deleted",
-         [] {
-             fs::create_directory("gone");
-             fs::current_path("gone");
-             fs::remove("../gone");
-         }},
-    };
-    for (const Case& c : cases) {
+    for (const Case& c : {Case{"at the same moment", true}, Case{"one after the other", false}}) {
         SCOPED_TRACE(c.what);
-        EXPECT_EXIT(
-            {
-                c.prepare();
-                // The message goes to standard output; the death test reads standard error.
-                dup2(STDERR_FILENO, STDOUT_FILENO);
-                HighScoreTable table;
-                table.loadOrCreate();
-            },
-            ::testing::ExitedWithCode(0), "^Error making new data file\\.\\.!!\n$");
+        fs::remove_all(HIGH_SCORE_FILE);
+        const HighScoreTable table = defaultTable();
+
+        // The first child, inside its save (under the lock, its new table written
+        // but not yet in place), lets the second one start saving.
+        int release[2];
+        ASSERT_EQ(pipe(release), 0);
+        static int releaseWrite = -1;
+        releaseWrite = release[1];
+        const pid_t first = fork();
+        if (first == 0) {
+            HighScoreTable mine = table;
+            if (c.together) {
+                setSaveInterruption([] {
+                    const char go = 'g';
+                    (void)!write(releaseWrite, &go, 1);
+                    // Gives the other copy time to reach the lock; the outcome
+                    // does not depend on it.
+                    usleep(200 * 1000);
+                });
+            }
+            mine.saveWithNewEntry(mine.placeFor(700), "first          ", 700);
+            if (!c.together) {
+                const char go = 'g';
+                (void)!write(releaseWrite, &go, 1);
+            }
+            _exit(0);
+        }
+        const pid_t second = fork();
+        if (second == 0) {
+            char go = 0;
+            (void)!read(release[0], &go, 1);
+            HighScoreTable mine = table;
+            mine.saveWithNewEntry(mine.placeFor(450), "second         ", 450);
+            _exit(0);
+        }
+        close(release[0]);
+        close(release[1]);
+        int status = 0;
+        ASSERT_EQ(waitpid(first, &status, 0), first);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_EQ(waitpid(second, &status, 0), second);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        HighScoreTable reloaded;
+        reloaded.loadOrCreate();
+        const std::string defaults = defaultFileBytes();
+        const auto entryOf = [&](int i) {
+            return defaults.substr(static_cast<std::size_t>(i) * HIGH_SCORE_ENTRY_BYTES,
+                                   HIGH_SCORE_ENTRY_BYTES);
+        };
+        const std::string expected = entryBytes(700, "first          ") + entryOf(0) + entryOf(1) +
+                                     entryOf(2) + entryOf(3) + entryBytes(450, "second         ") +
+                                     entryOf(4) + entryOf(5) + entryOf(6) + entryOf(7);
+        EXPECT_EQ(bytesOf(reloaded), expected);
+        EXPECT_TRUE(leftoverTemporaries().empty());
     }
 }
 

@@ -103,7 +103,9 @@ TEST(JpegReader, KeepsWidthsThatAreNotMultiplesOfFour) {
 TEST(JpegReader, MissingFilePrintsItsLine) {
     testing::internal::CaptureStdout();
     const std::unique_ptr<Image> image = loadJpeg("/nonexistent/zorblax/missing.jpg");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to load JPG File!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Unable to load JPG File!\n/nonexistent/zorblax/missing.jpg: No such file or "
+              "directory\n");
     EXPECT_EQ(image, nullptr);
 }
 
@@ -114,7 +116,8 @@ TEST(JpegReader, PictureWithoutAnRgbFormIsRefused) {
                           halves(SIDE, SIDE, {10, 20}, {30, 40})));
     testing::internal::CaptureStdout();
     const std::unique_ptr<Image> image = loadJpeg(path.c_str());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to load JPG File!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Unable to load JPG File!\n" + path + ": its colours have no RGB form\n");
     EXPECT_EQ(image, nullptr);
 }
 
@@ -122,7 +125,8 @@ TEST(JpegReaderDeathTest, CorruptDataEndsTheProcessWithStatusOne) {
     TempDirectory directory("zorblax-jpeg");
     const std::string path = directory.file("corrupt.jpg");
     std::ofstream(path, std::ios::binary) << "this is no picture";
-    EXPECT_EXIT(loadJpeg(path.c_str()), testing::ExitedWithCode(1), "Not a JPEG file");
+    const std::string message = "^" + path + ": Not a JPEG file";
+    EXPECT_EXIT(loadJpeg(path.c_str()), testing::ExitedWithCode(1), message);
 }
 
 } // namespace

@@ -218,7 +218,9 @@ TEST(TgaReader, UnsupportedOrDamagedFilesGiveNothingSilently) {
         const std::string path = directory.write("damaged.tga", c.file);
         testing::internal::CaptureStdout();
         const std::unique_ptr<Image> image = loadTga(path.c_str());
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  path + (c.file.empty() ? ": empty file\n"
+                                         : ": not a TGA picture this game can read\n"));
         EXPECT_EQ(image, nullptr);
     }
 }
@@ -226,7 +228,9 @@ TEST(TgaReader, UnsupportedOrDamagedFilesGiveNothingSilently) {
 TEST(TgaReader, MissingFilePrintsItsMessageWithoutLineBreak) {
     testing::internal::CaptureStdout();
     const std::unique_ptr<Image> image = loadTga("/nonexistent/zorblax/missing.tga");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unable to load TGA File!Error, MB_OK");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Unable to load TGA File!Error, MB_OK\n/nonexistent/zorblax/missing.tga: No such "
+              "file or directory\n");
     EXPECT_EQ(image, nullptr);
 }
 

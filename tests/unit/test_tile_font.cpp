@@ -147,40 +147,53 @@ Bytes recordWithTagLength(std::int32_t tagLength) {
     return bytes;
 }
 
-const std::string NOT_A_TILE_FILE = "not a TileFile, exiting....\n";
-const std::string CUT_SHORT =
-    std::string(HEADER_LINE) + "TileFile record is cut short, exiting....\n";
+const std::string NOT_A_TILE_FILE =
+    "not a TileFile, exiting....\ntransFont.tle: not a tile font file\n";
+const std::string CUT_SHORT = std::string(HEADER_LINE) +
+                              "TileFile record is cut short, exiting....\n"
+                              "transFont.tle: a tile record is cut short\n";
+const std::string NO_TAG =
+    "\n!!didn't find your tag,a exiting program!!\ntransFont.tle: a glyph is missing\n";
+const std::string DAMAGED = "transFont.tle: a damaged tile record\n";
 
 std::vector<FailureCase> failureCases() {
     const Bytes twoTiles = withRecord(withRecord(fontHeader(), "b", 2), "a", 1);
     return {
-        {"no font file", {}, nullptr, NOT_A_TILE_FILE},
+        {"no font file",
+         {},
+         nullptr,
+         "not a TileFile, exiting....\ntransFont.tle: No such file or directory\n"},
         {"other magic", fontHeader(HEADER_VALUE, PIXEL_FORMAT_RGBA, std::string("TileFilf", 9)),
          nullptr, NOT_A_TILE_FILE},
         {"magic without its zero byte", fontHeader(HEADER_VALUE, PIXEL_FORMAT_RGBA, "TileFileX"),
          nullptr, NOT_A_TILE_FILE},
         {"header cut short", withoutLast(fontHeader(), 1), nullptr, NOT_A_TILE_FILE},
-        {"header only", fontHeader(), "a",
-         std::string(HEADER_LINE) + "\n!!didn't find your tag,a exiting program!!\n"},
+        {"header only", fontHeader(), "a", std::string(HEADER_LINE) + NO_TAG},
         {"upper case does not answer lower case", withRecord(fontHeader(), "A", 1), "a",
-         std::string(HEADER_LINE) + "\n!!didn't find your tag,a exiting program!!\n"},
+         std::string(HEADER_LINE) + NO_TAG},
         {"longer tag does not answer", withRecord(fontHeader(), "ab", 1), "a",
-         std::string(HEADER_LINE) + "\n!!didn't find your tag,a exiting program!!\n"},
+         std::string(HEADER_LINE) + NO_TAG},
         {"file ends inside a tag", withoutLast(withRecord(fontHeader(), "b", 1), 30), "a",
-         std::string(HEADER_LINE) + "\n!!didn't find your tag,a exiting program!!\n"},
+         std::string(HEADER_LINE) + NO_TAG},
         {"tag length above 256", recordWithTagLength(257), "a",
-         std::string(HEADER_LINE) + "TileFile tag length 257 is out of range, exiting....\n"},
+         std::string(HEADER_LINE) + "TileFile tag length 257 is out of range, exiting....\n" +
+             DAMAGED},
         {"tag length 0", recordWithTagLength(0), "a",
-         std::string(HEADER_LINE) + "TileFile tag length 0 is out of range, exiting....\n"},
+         std::string(HEADER_LINE) + "TileFile tag length 0 is out of range, exiting....\n" +
+             DAMAGED},
         {"negative tag length", recordWithTagLength(-1), "a",
-         std::string(HEADER_LINE) + "TileFile tag length -1 is out of range, exiting....\n"},
+         std::string(HEADER_LINE) + "TileFile tag length -1 is out of range, exiting....\n" +
+             DAMAGED},
         {"negative rows", recordWithSizes(-1, 1, RGBA_BYTES), "a",
-         std::string(HEADER_LINE) + "TileFile tile size -1 x 1 x 4 is out of range, exiting....\n"},
+         std::string(HEADER_LINE) + "TileFile tile size -1 x 1 x 4 is out of range, exiting....\n" +
+             DAMAGED},
         {"negative columns", recordWithSizes(1, -2, RGBA_BYTES), "a",
-         std::string(HEADER_LINE) + "TileFile tile size 1 x -2 x 4 is out of range, exiting....\n"},
+         std::string(HEADER_LINE) + "TileFile tile size 1 x -2 x 4 is out of range, exiting....\n" +
+             DAMAGED},
         {"no bytes per pixel", recordWithSizes(HUGE_SIDE, HUGE_SIDE, 0), "a",
          std::string(HEADER_LINE) +
-             "TileFile tile size 2147483647 x 2147483647 x 0 is out of range, exiting....\n"},
+             "TileFile tile size 2147483647 x 2147483647 x 0 is out of range, exiting....\n" +
+             DAMAGED},
         {"sizes larger than the file", recordWithSizes(HUGE_SIDE, HUGE_SIDE, HUGE_SIDE), "a",
          CUT_SHORT},
         {"sizes cut short",
@@ -200,7 +213,7 @@ std::vector<FailureCase> failureCases() {
 
 using TileFontDeathTest = TileFontTest;
 
-TEST_F(TileFontDeathTest, FailuresPrintOneLineAndExitWithStatusZero) {
+TEST_F(TileFontDeathTest, FailuresPrintTheirLineAndTheFileAndExitWithStatusOne) {
     for (const FailureCase& c : failureCases()) {
         SCOPED_TRACE(c.name);
         std::remove(FONT_FILE_NAME);
@@ -219,7 +232,7 @@ TEST_F(TileFontDeathTest, FailuresPrintOneLineAndExitWithStatusZero) {
                 }
                 std::abort(); // must not be reached
             },
-            testing::ExitedWithCode(0), "");
+            testing::ExitedWithCode(1), "");
         EXPECT_EQ(readText(outputPath()), c.output);
     }
 }

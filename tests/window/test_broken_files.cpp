@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,53 +45,77 @@ class BrokenFilesTest : public PlayerTest {
     }
 };
 
-// Files read at start-up: each one missing ends the game before its menu, with
-// the reader's line and status 0.
-TEST_F(BrokenFilesTest, EachMissingStartUpFileEndsTheGameWithItsLine) {
+// Every picture and the font are checked before the window opens: each one
+// missing, empty or unreadable ends the game with its reader's line, a line
+// naming the file and the reason, and status 1.
+TEST_F(BrokenFilesTest, EachBrokenPictureOrFontEndsTheGameWithItsFileAndReason) {
+    const std::string jpegLine = std::string(GLOBAL_FONT_LINES) + "Unable to load JPG File!\n";
+    const std::string tgaLine =
+        std::string(GLOBAL_FONT_LINES) + "Unable to load TGA File!Error, MB_OK\n";
+    const std::string fontLine = "not a TileFile, exiting....\n";
+    const std::function<void(const GameFolder&, const char*)> missing =
+        [](const GameFolder& own, const char* file) { own.remove(file); };
+    const std::function<void(const GameFolder&, const char*)> empty =
+        [](const GameFolder& own, const char* file) { own.writeBytes(file, ""); };
+    const std::function<void(const GameFolder&, const char*)> folderInstead =
+        [](const GameFolder& own, const char* file) {
+            own.remove(file);
+            std::filesystem::create_directory(own.file(file));
+        };
     const struct {
         const char* file;
+        std::function<void(const GameFolder&, const char*)> breakIt;
         std::string output;
     } cases[] = {
-        {"transFont.tle", "not a TileFile, exiting....\n"},
-        {"menu3.jpg", std::string(GLOBAL_FONT_LINES) + "Unable to load JPG File!\n"},
-        {"chrome.jpg", std::string(GLOBAL_FONT_LINES) + "Unable to load JPG File!\n"},
-        {"hud.tga", std::string(FONT_LINES) + "Unable to load TGA File!Error, MB_OK"},
+        {"transFont.tle", missing, fontLine + "transFont.tle: No such file or directory\n"},
+        {"transFont.tle", empty, fontLine + "transFont.tle: empty file\n"},
+        {"transFont.tle", folderInstead, fontLine + "transFont.tle: Is a directory\n"},
+        {"menu3.jpg", missing, jpegLine + "menu3.jpg: No such file or directory\n"},
+        {"menu3.jpg", empty, jpegLine + "menu3.jpg: empty file\n"},
+        {"chrome.jpg", missing, jpegLine + "chrome.jpg: No such file or directory\n"},
+        {"chrome.jpg", folderInstead, jpegLine + "chrome.jpg: Is a directory\n"},
+        {"redBlock.jpg", missing, jpegLine + "redBlock.jpg: No such file or directory\n"},
+        {"redBlock.jpg", empty, jpegLine + "redBlock.jpg: empty file\n"},
+        {"hud.tga", missing, tgaLine + "hud.tga: No such file or directory\n"},
+        {"hud.tga", empty, tgaLine + "hud.tga: empty file\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.output);
         GameFolder own;
-        own.remove(c.file);
+        c.breakIt(own, c.file);
         GameProcess run(server.display(), own);
         ASSERT_TRUE(run.waitForExit(START_TIMEOUT_MS));
         EXPECT_TRUE(run.result().exited);
-        EXPECT_EQ(run.result().status, 0);
+        EXPECT_EQ(run.result().status, 1);
         EXPECT_EQ(run.standardOutput(), c.output);
+        expectCleanStandardError(run);
     }
 }
 
-TEST_F(BrokenFilesTest, MissingBlockPictureEndsTheGameWhenAGameStarts) {
-    folder.remove("redBlock.jpg");
-    startGame();
-    chooseMenuEntry(0, [](const Screenshot&) { return true; });
-    ASSERT_TRUE(game->waitForExit(SCREEN_TIMEOUT_MS));
-    expectEndedWith(0, std::string(FONT_LINES) + "Unable to load JPG File!\n");
-}
-
-TEST_F(BrokenFilesTest, MissingSoundsLeaveASilentPlayableGame) {
-    for (const char* sound :
-         {"jazzy.mp3", "lineRemoved.wav", "4_linesRemoved.wav", "boardDied.wav", "brickRotate.wav",
-          "brickDie.wav", "brickFall.wav", "menu.wav", "select.wav"}) {
+// Each sound file the game cannot load is named once, with the reason, and the
+// game plays on without it.
+TEST_F(BrokenFilesTest, MissingOrBrokenSoundsAreNamedOnceAndLeaveAPlayableGame) {
+    std::string said;
+    // In the order the game loads them: the effects before start-up, the music in it.
+    for (const char* sound : {"lineRemoved.wav", "4_linesRemoved.wav", "boardDied.wav",
+                              "brickRotate.wav", "brickDie.wav", "brickFall.wav", "menu.wav"}) {
         folder.remove(sound);
+        said += std::string("Playing without ") + sound + ": No such file or directory\n";
     }
+    folder.writeBytes("select.wav", "");
+    said += "Playing without select.wav: empty file\n";
+    folder.remove("jazzy.mp3");
     startGame();
     chooseMenuEntry(0, wallsShown);
     ASSERT_TRUE(tapUntil("Escape", TAP_MS, textScreenShown)); // GAME OVER
     ASSERT_TRUE(tapUntil("space", TAP_MS, menuShown));
     quitFromMenu();
-    EXPECT_EQ(game->standardOutput(), std::string(FONT_LINES) + "thank you for playing!\n");
+    EXPECT_EQ(game->standardOutput(), said + GLOBAL_FONT_LINES +
+                                          "Playing without jazzy.mp3: No such file or directory\n" +
+                                          "TileFile 1 6408\nthank you for playing!\n");
 }
 
-TEST_F(BrokenFilesTest, CorruptJpegEndsWithStatusOne) {
+TEST_F(BrokenFilesTest, CorruptJpegEndsWithStatusOneNamingTheFile) {
     std::string corrupt = folder.readBytes("menu3.jpg").substr(0, 2); // a JPEG's start marker
     corrupt += std::string(4000, '\x5A');
     folder.writeBytes("menu3.jpg", corrupt);
@@ -98,12 +123,13 @@ TEST_F(BrokenFilesTest, CorruptJpegEndsWithStatusOne) {
     ASSERT_TRUE(game->result().exited);
     EXPECT_EQ(game->result().status, 1);
     EXPECT_EQ(game->standardOutput(), GLOBAL_FONT_LINES);
-    EXPECT_FALSE(game->standardError().empty()) << "the JPEG library says why";
+    EXPECT_EQ(game->standardError().rfind("menu3.jpg: ", 0), 0u)
+        << "the JPEG library says why, after the file's name: " << game->standardError();
     expectCleanStandardError(*game);
 }
 
 // Truncated or garbled pictures and fonts never crash: the game ends with
-// status 0 or, where the damage misses what it reads, goes on.
+// status 1 or, where the damage misses what it reads, goes on.
 TEST_F(BrokenFilesTest, TruncatedAndGarbledTgaAndFontNeverCrash) {
     for (const char* file : {"hud.tga", "transFont.tle"}) {
         const std::vector<std::pair<std::string, std::string>> variants = {
@@ -122,7 +148,10 @@ TEST_F(BrokenFilesTest, TruncatedAndGarbledTgaAndFontNeverCrash) {
             const bool ended = run.waitForExit(8000);
             if (ended) {
                 EXPECT_TRUE(run.result().exited) << "signal " << run.result().signal;
-                EXPECT_EQ(run.result().status, 0);
+                EXPECT_EQ(run.result().status, 1);
+                const std::string output = run.standardOutput();
+                EXPECT_NE(output.find(std::string("\n") + file + ": "), std::string::npos)
+                    << "a line names the file: " << output;
             }
             expectCleanStandardError(run);
         }
@@ -132,9 +161,9 @@ TEST_F(BrokenFilesTest, TruncatedAndGarbledTgaAndFontNeverCrash) {
 TEST_F(BrokenFilesTest, UnwritableTableLeavesTheGamePlayableAndTheOldFileWhole) {
     const std::string primed = tableAllBelowZero();
     folder.writeBytes("data.dat", primed);
-    // Root ignores permissions; a directory where the save's new file must go
+    // Root ignores permissions; a directory where the save's lock file must go
     // makes the save fail for anyone.
-    std::filesystem::create_directory(folder.file("data.dat.tmp"));
+    std::filesystem::create_directory(folder.file("data.dat.lock"));
     startGame();
     chooseMenuEntry(0, wallsShown);
     ASSERT_TRUE(tapUntil("Escape", TAP_MS, nameEntryShown)); // 0 beats every stored score
@@ -152,6 +181,10 @@ TEST_F(BrokenFilesTest, UnwritableTableLeavesTheGamePlayableAndTheOldFileWhole) 
     ASSERT_TRUE(tapUntil("Return", TAP_MS, menuShown));
     quitFromMenu();
     EXPECT_EQ(folder.readBytes("data.dat"), primed);
+    // Each failed save says so, naming the file and the reason.
+    const std::string line = "Unable to save data.dat: data.dat.lock: Is a directory\n";
+    EXPECT_EQ(game->standardOutput(), std::string(FONT_LINES) + "thank you for playing!\n" + line +
+                                          "thank you for playing!\n" + line);
 }
 
 // Killed at any moment around a save, the game leaves either the old table or

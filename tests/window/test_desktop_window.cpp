@@ -3,8 +3,12 @@
 // screen, and a window resized during a game is followed at once.
 #include "tests/window/player_test.h"
 
+#include <csignal>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -81,6 +85,105 @@ TEST_F(DesktopWindowTest, WindowResizedDuringAGameShowsTheNextFramesAtItsSize) {
     }));
     EXPECT_FALSE(outputHas("thank you for playing!")) << "the game should still be on";
     EXPECT_TRUE(game->running());
+}
+
+constexpr int CLOSE_TIMEOUT_MS = 20000;
+
+// The window manager's close button ends the game at once from any screen,
+// blocking ones included, with status 0; a name being typed is not stored.
+TEST_F(DesktopWindowTest, CloseButtonEndsTheGameOnEveryScreen) {
+    const std::string primed = tableAllBelowZero();
+    struct Case {
+        const char* screen;
+        std::function<void()> reach;
+    };
+    const Case cases[] = {
+        {"a game", [&] { chooseMenuEntry(0, wallsShown); }},
+        {"the score table", [&] { chooseMenuEntry(1, textScreenShown); }},
+        {"the name entry",
+         [&] {
+             chooseMenuEntry(0, wallsShown);
+             ASSERT_TRUE(tapUntil("Escape", TAP_MS, nameEntryShown)); // 0 beats every entry
+             tap("Up");                                               // a letter typed
+         }},
+        {"the credits", [&] { chooseMenuEntry(2, textScreenShown); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        folder.writeBytes("data.dat", primed);
+        startGame();
+        c.reach();
+        ASSERT_TRUE(game->running());
+        x->askToClose(gameWindow().id);
+        ASSERT_TRUE(game->waitForExit(CLOSE_TIMEOUT_MS)) << "the close button was ignored";
+        EXPECT_TRUE(game->result().exited) << "signal " << game->result().signal;
+        EXPECT_EQ(game->result().status, 0);
+        expectCleanStandardError(*game);
+        EXPECT_EQ(folder.readBytes("data.dat"), primed) << "nothing is stored on the way out";
+    }
+}
+
+// A window destroyed from outside or a lost X connection is said in one line.
+TEST_F(DesktopWindowTest, WindowDestroyedOrConnectionLostEndsWithOneLineAndStatusOne) {
+    struct Case {
+        const char* what;
+        std::function<void(unsigned long)> loseWindow;
+        const char* lineStart;
+    };
+    const Case cases[] = {
+        {"window destroyed from outside", [&](unsigned long id) { x->destroyWindow(id); },
+         "The game's window is gone (X error: "},
+        {"connection killed", [&](unsigned long id) { x->killClientOf(id); },
+         "Lost the connection to the X display "},
+    };
+    for (const Case& c : cases) {
+        for (const bool inAGame : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (inAGame ? ", in a game" : ", in the menu"));
+            startGame();
+            if (inAGame) {
+                chooseMenuEntry(0, wallsShown);
+            }
+            c.loseWindow(gameWindow().id);
+            ASSERT_TRUE(game->waitForExit(CLOSE_TIMEOUT_MS)) << "still running";
+            EXPECT_TRUE(game->result().exited) << "signal " << game->result().signal;
+            EXPECT_EQ(game->result().status, 1);
+            const std::vector<std::string> lines = consoleLines(game->standardOutput());
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back().rfind(c.lineStart, 0), 0u) << lines.back();
+            EXPECT_EQ(game->standardError().find("X Error"), std::string::npos)
+                << "no raw Xlib dump: " << game->standardError();
+            expectCleanStandardError(*game);
+        }
+    }
+}
+
+// GLUT's -display puts the window on a display; the keys must come from there,
+// with DISPLAY unset or naming another server.
+TEST_F(DesktopWindowTest, KeysComeFromTheDisplayTheWindowIsOn) {
+    XvfbServer other{640, 480};
+    ASSERT_TRUE(other.running());
+    for (const std::string& displayVariable : {std::string(), other.display()}) {
+        SCOPED_TRACE(displayVariable.empty() ? "DISPLAY unset" : "DISPLAY names another server");
+        game = std::make_unique<GameProcess>(
+            displayVariable, folder, std::vector<std::string>{"-display", server.display()});
+        x = std::make_unique<XSession>(server.display());
+        ASSERT_TRUE(waitForShot(menuShown, START_TIMEOUT_MS))
+            << "no menu; stdout: " << game->standardOutput()
+            << " stderr: " << game->standardError();
+        if (!displayVariable.empty()) {
+            // A key on the other server is nothing to the game.
+            XSession elsewhere(other.display());
+            elsewhere.tap("Down");
+            pause(IGNORED_KEYS_SETTLE_MS);
+            ASSERT_TRUE(game->running()) << game->standardOutput() << game->standardError();
+        }
+        chooseMenuEntry(0, wallsShown);
+        ASSERT_TRUE(tapUntil("Escape", TAP_MS, [](const Screenshot& shot) {
+            return textScreenShown(shot) || nameEntryShown(shot);
+        }));
+        game->kill(SIGTERM);
+        ASSERT_TRUE(game->waitForExit(CLOSE_TIMEOUT_MS));
+    }
 }
 
 class WideScreenTest : public PlayerTest {

@@ -82,15 +82,22 @@ class ScreensWindowTest : public PlayerTest {
     }
 };
 
-TEST_F(ScreensWindowTest, NoWayToCreateTheFileEndsTheProgramWithItsMessage) {
-    std::filesystem::create_symlink("missing/data.dat", folder.file("data.dat"));
-    runUntilExit();
-    EXPECT_TRUE(game->result().exited);
-    EXPECT_EQ(game->result().status, 0);
-    const std::string out = game->standardOutput();
-    const std::string message = "Error making new data file..!!\n";
-    ASSERT_GE(out.size(), message.size()) << out;
-    EXPECT_EQ(out.substr(out.size() - message.size()), message) << "the message is the last line";
+// A table that cannot be created is said, with the reason, and the game plays
+// the built-in table in memory without leaving an empty or partial file.
+TEST_F(ScreensWindowTest, NoWayToCreateTheFileIsSaidAndTheDefaultTableIsPlayed) {
+    // Root ignores permissions; a folder where the lock file must go stops any save.
+    std::filesystem::create_directory(folder.file("data.dat.lock"));
+    startGame();
+    EXPECT_TRUE(outputHas("Error making new data file..!!\n"
+                          "Unable to save data.dat: data.dat.lock: Is a directory\n"))
+        << game->standardOutput();
+    EXPECT_FALSE(folder.exists("data.dat"));
+    // The table screen shows the built-in table: a name in the first row.
+    chooseMenuEntry(1, textScreenShown);
+    EXPECT_GT(overlayInk(x->grabScreen(), 25, 58, 25 + 14, 70), 10);
+    ASSERT_TRUE(holdUntil("space", menuShown));
+    quitFromMenu();
+    EXPECT_FALSE(folder.exists("data.dat"));
 }
 
 TEST_F(ScreensWindowTest, GameEndedWithEscapeShowsGameOverUntilSpace) {

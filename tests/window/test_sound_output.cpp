@@ -123,11 +123,29 @@ class Recording {
     std::string path;
 };
 
-// Every console line must be one a font prints when it opens its file.
-void expectOnlyFontHeaderLines(const std::string& output) {
+// Every console line must be one a font prints when it opens its file, or,
+// in this order, one starting with each of `said`: what the game plays without.
+void expectFontHeaderLinesAnd(const std::string& output, const std::vector<std::string>& said) {
+    std::vector<std::string> others;
     for (const std::string& line : consoleLines(output)) {
-        EXPECT_TRUE(isFontHeaderLine(line)) << "unexpected console line: " << line;
+        if (!isFontHeaderLine(line)) {
+            others.push_back(line);
+        }
     }
+    ASSERT_EQ(others.size(), said.size()) << output;
+    for (std::size_t i = 0; i < said.size(); ++i) {
+        EXPECT_EQ(others[i].rfind(said[i], 0), 0u) << "unexpected console line: " << others[i];
+    }
+}
+
+// The line start for each sound file the game plays without, in the order it
+// loads them: the effects before start-up, the music in it.
+std::vector<std::string> playingWithout(const std::vector<std::string>& files) {
+    std::vector<std::string> lines;
+    for (const std::string& file : files) {
+        lines.push_back("Playing without " + file + ": ");
+    }
+    return lines;
 }
 
 class SoundOutputTest : public ::testing::Test {
@@ -154,7 +172,7 @@ class SoundOutputTest : public ::testing::Test {
 
     // Asks for the window to close, as a window manager does; the game leaves
     // through exit(), like quitting from the menu, whatever screen it shows.
-    void closeWindow(GameProcess& game, XSession& x) {
+    void closeWindow(GameProcess& game, XSession& x, const std::vector<std::string>& said = {}) {
         ASSERT_TRUE(game.running());
         const std::optional<WindowInfo> window = x.findWindow("Zorblax");
         ASSERT_TRUE(window.has_value());
@@ -174,7 +192,7 @@ class SoundOutputTest : public ::testing::Test {
         ASSERT_TRUE(game.waitForExit(EXIT_TIMEOUT_MS)) << "the game did not quit";
         EXPECT_TRUE(game.result().exited) << "signal " << game.result().signal;
         EXPECT_EQ(game.result().status, 0);
-        expectOnlyFontHeaderLines(game.standardOutput());
+        expectFontHeaderLinesAnd(game.standardOutput(), said);
         EXPECT_EQ(game.standardError(), "");
     }
 
@@ -189,9 +207,11 @@ TEST_F(SoundOutputTest, MusicIsHeardAndStartsAgainAfterItsEnd) {
     const double trackSeconds = mp3Seconds(folder.readBytes("jazzy.mp3"));
     ASSERT_GT(trackSeconds, 4 * EDGE_SECONDS) << "jazzy.mp3 is not an MPEG-1 Layer III track";
     // Without the effects, whatever is heard is the music.
+    std::vector<std::string> said;
     for (const char* name : SOUND_FILES) {
         if (std::string(name) != "jazzy.mp3") {
             folder.remove(name);
+            said.push_back(std::string("Playing without ") + name + ": No such file or directory");
         }
     }
 
@@ -216,10 +236,10 @@ TEST_F(SoundOutputTest, MusicIsHeardAndStartsAgainAfterItsEnd) {
         << "silence after the track's end";
     EXPECT_NEAR(secondPass / firstPass, 1.0, LOUDNESS_TOLERANCE);
 
-    closeWindow(game, x);
+    closeWindow(game, x, said);
 }
 
-TEST_F(SoundOutputTest, MissingOrBrokenSoundFilesLeaveTheGameRunningInSilence) {
+TEST_F(SoundOutputTest, MissingOrBrokenSoundFilesAreNamedAndLeaveTheGameRunningInSilence) {
     struct Case {
         const char* what;
         bool keepBrokenCopy;
@@ -227,6 +247,10 @@ TEST_F(SoundOutputTest, MissingOrBrokenSoundFilesLeaveTheGameRunningInSilence) {
     for (const Case& c : {Case{"missing files", false}, Case{"files that hold no sound", true}}) {
         SCOPED_TRACE(c.what);
         GameFolder caseFolder;
+        const std::vector<std::string> loadOrder = {
+            "lineRemoved.wav", "4_linesRemoved.wav", "boardDied.wav",
+            "brickRotate.wav", "brickDie.wav",       "brickFall.wav",
+            "menu.wav",        "select.wav",         "jazzy.mp3"};
         for (const char* name : SOUND_FILES) {
             caseFolder.remove(name);
             if (c.keepBrokenCopy) {
@@ -240,11 +264,11 @@ TEST_F(SoundOutputTest, MissingOrBrokenSoundFilesLeaveTheGameRunningInSilence) {
         const int menuAt = caseRecording.frameCount();
         ASSERT_TRUE(caseRecording.waitFor(menuAt + framesOf(AFTER_MENU_SECONDS)));
         EXPECT_EQ(caseRecording.peak(0, caseRecording.frameCount()), 0);
-        closeWindow(game, x);
+        closeWindow(game, x, playingWithout(loadOrder));
     }
 }
 
-TEST_F(SoundOutputTest, WithoutASoundCardTheGameRunsAndQuitsQuietly) {
+TEST_F(SoundOutputTest, WithoutASoundCardTheGameSaysSoOnceRunsAndQuits) {
     struct Case {
         const char* what;
         GameProcess::Environment environment;
@@ -260,7 +284,7 @@ TEST_F(SoundOutputTest, WithoutASoundCardTheGameRunsAndQuitsQuietly) {
         XSession x(server.display());
         waitForMenu(game, x);
         EXPECT_FALSE(waitUntil([&] { return !game.running(); }, STAYS_UP_MS));
-        closeWindow(game, x);
+        closeWindow(game, x, {"Playing without sound: "});
     }
 }
 
