@@ -4,7 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install_deps.sh build
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A build folder CMake has made runs CMake again by itself when a CMake file
+# changed; configuring it every time would cost seconds before the window shows.
+if [[ ! -f build/CMakeCache.txt ]] || [[ ! -f build/Makefile && ! -f build/build.ninja ]]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
 cmake --build build --target zorblax -j"$(nproc)"
 cd data
 exec ../build/zorblax "$@"
