@@ -53,6 +53,13 @@ bool pacesFrames();
 // Runs after every swapBuffers, before the next frame is drawn: blocking loops
 // see no resize events, so the shell follows the window's size there.
 void onEachSwap(void (*hook)());
+// Lets one refresh go by without showing anything, paced as swapBuffers is
+// (no wait when the pacing is off), then runs the hook given to onEachSwap.
+// For a screen whose picture has not changed: the window keeps showing it.
+void waitForNextRefresh();
+// Whether the window's picture may be gone since the last swapBuffers: the
+// window system asked for it to be drawn again (an expose), or its size changed.
+bool pictureLost();
 // Whether showPart works on this window system.
 bool canShowPart();
 // Copies one area of the back buffer to the window (x, y from the bottom-left,

@@ -36,6 +36,10 @@ bool pacing = true;
 // The refresh at which the previous swap was shown; the clock's epoch before the first.
 Clock::time_point lastSwap;
 void (*swapHook)() = nullptr;
+// The drawable's size as the hook was about to follow it, before the frame that
+// comes next was drawn; and that size as it stood before the frame last shown.
+Size sizeForNextFrame;
+Size shownSize;
 
 // Until run() installs the game's own: GLUT needs a display callback to handle events.
 void noteShown() {
@@ -113,6 +117,15 @@ void paceFrame() {
     }
 }
 
+// Read before the hook follows it: a size that changes later, even while the
+// next frame is drawn, makes pictureLost true after that frame.
+void endRefresh() {
+    sizeForNextFrame = currentSize();
+    if (swapHook != nullptr) {
+        swapHook();
+    }
+}
+
 } // namespace
 
 void open(int argc, char** argv, Size size) {
@@ -179,12 +192,11 @@ Size currentSize() {
 
 void swapBuffers() {
     glutSwapBuffers();
+    shownSize = sizeForNextFrame;
     if (pacing) {
         paceFrame();
     }
-    if (swapHook != nullptr) {
-        swapHook();
-    }
+    endRefresh();
 }
 
 bool pacesFrames() {
@@ -193,6 +205,30 @@ bool pacesFrames() {
 
 void onEachSwap(void (*hook)()) {
     swapHook = hook;
+}
+
+void waitForNextRefresh() {
+    if (pacing) {
+        paceFrame();
+    }
+    endRefresh();
+}
+
+bool pictureLost() {
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable window = glXGetCurrentDrawable();
+    if (display == nullptr || window == 0) {
+        return true;
+    }
+    // Taken from the queue: GLUT's own loop would only ask for a redisplay,
+    // which a screen that is not GLUT's loop's would never see.
+    bool exposed = false;
+    XEvent event;
+    while (XCheckTypedWindowEvent(display, window, Expose, &event)) {
+        exposed = true;
+    }
+    const Size now = currentSize();
+    return exposed || now.width != shownSize.width || now.height != shownSize.height;
 }
 
 bool canShowPart() {
