@@ -58,7 +58,8 @@ void onEachSwap(void (*hook)());
 // For a screen whose picture has not changed: the window keeps showing it.
 void waitForNextRefresh();
 // Whether the window's picture may be gone since the last swapBuffers: the
-// window system asked for it to be drawn again (an expose), or its size changed.
+// window system asked for it to be drawn again (an expose), or its size changed
+// (as read when the last refresh ended: a later change counts from the next).
 bool pictureLost();
 // Whether showPart works on this window system.
 bool canShowPart();

@@ -227,8 +227,10 @@ bool pictureLost() {
     while (XCheckTypedWindowEvent(display, window, Expose, &event)) {
         exposed = true;
     }
-    const Size now = currentSize();
-    return exposed || now.width != shownSize.width || now.height != shownSize.height;
+    // The size read as the last refresh ended saves a round trip to the server;
+    // a change after that read shows at the next refresh.
+    return exposed || sizeForNextFrame.width != shownSize.width ||
+           sizeForNextFrame.height != shownSize.height;
 }
 
 bool canShowPart() {

@@ -78,6 +78,13 @@ void resizeGameWindow(int width, int height) {
     XSync(display, False);
 }
 
+void dropExposes() {
+    Display* display = glXGetCurrentDisplay();
+    XEvent event;
+    while (XCheckTypedWindowEvent(display, glXGetCurrentDrawable(), Expose, &event)) {
+    }
+}
+
 struct Look {
     Screenshot shot;
     int refresh;
@@ -207,6 +214,13 @@ TEST_F(StillScreensTest, WindowThatLostItsPictureIsDrawnAgainAtOnce) {
          GL_TEST_WINDOW_HEIGHT},
         {"made smaller", [] { resizeGameWindow(SMALLER_WIDTH, SMALLER_HEIGHT); }, SMALLER_WIDTH,
          SMALLER_HEIGHT},
+        // X exposes a window whose size changed; a window system need not.
+        {"made smaller with no expose",
+         [] {
+             resizeGameWindow(SMALLER_WIDTH, SMALLER_HEIGHT);
+             dropExposes();
+         },
+         SMALLER_WIDTH, SMALLER_HEIGHT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
