@@ -85,7 +85,12 @@ void countRefresh() {
 }
 
 // Runs a screen's own loop for the given time, counting its refreshes.
-Pace measureStillScreen(void (*show)(), double seconds) {
+Pace measureStillScreen(void (*show)(), void (*drawFrame)(), double seconds) {
+    // Its shaders compiled before the measurement, as for the other screens.
+    for (int i = 0; i < WARM_UP_FRAMES; ++i) {
+        drawFrame();
+    }
+    glFinish();
     const double cpuBefore = cpuSeconds();
     const Clock::time_point start = Clock::now();
     stillScreenEnd =
@@ -128,7 +133,7 @@ int main(int argc, char** argv) {
     std::printf("screen %d x %d\n", size.width, size.height);
     std::printf("pacing %s\n", gameWindow::pacesFrames() ? "on" : "off");
 
-    const Pace credits = measureStillScreen(showCredits, seconds);
+    const Pace credits = measureStillScreen(showCredits, drawCreditsFrame, seconds);
     std::printf("credits_fps %.1f\ncredits_cpu_percent %.1f\n", credits.fps, credits.cpuPercent);
 
     // Every one of the field's 252 cells holds a cube: the most a frame draws.
