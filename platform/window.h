@@ -37,6 +37,7 @@ void handleEvents();
 void close();
 
 // The drawable's size as the window system has it now; {0, 0} when unknown.
+// Inside the onEachSwap hook: as read when that refresh ended, just before.
 Size currentSize();
 
 // Shows the back buffer, then runs the hook given to onEachSwap. Paced like a

@@ -40,6 +40,8 @@ void (*swapHook)() = nullptr;
 // comes next was drawn; and that size as it stood before the frame last shown.
 Size sizeForNextFrame;
 Size shownSize;
+// While the hook runs, currentSize answers sizeForNextFrame.
+bool inHook = false;
 
 // Until run() installs the game's own: GLUT needs a display callback to handle events.
 void noteShown() {
@@ -122,7 +124,11 @@ void paceFrame() {
 void endRefresh() {
     sizeForNextFrame = currentSize();
     if (swapHook != nullptr) {
+        // A hook that follows the size asks for it again at once: one round
+        // trip to the server per refresh is enough.
+        inHook = true;
         swapHook();
+        inHook = false;
     }
 }
 
@@ -176,6 +182,9 @@ void close() {
 }
 
 Size currentSize() {
+    if (inHook) {
+        return sizeForNextFrame;
+    }
     Display* display = glXGetCurrentDisplay();
     GLXDrawable drawable = glXGetCurrentDrawable();
     if (display == nullptr || drawable == 0) {
