@@ -10,9 +10,10 @@
 //
 // Prints "first_frame_ms", "idle_cpu_percent", "peak_rss_mb" and, to show where
 // the memory goes, "rss_anon_mb", "rss_file_mb" and "rss_shmem_mb" as the game
-// stood at the end. With a game, it also opens the credits from the menu and
-// measures IDLE_SECONDS of them ("credits_cpu_percent"), and measures the game
-// it starts ("game_cpu_percent", from its second second on); each CPU figure is
+// stood after the game. With a game, it measures the game it starts
+// ("game_cpu_percent", from its second second on), ends it, and from the menu
+// opens the credits and measures IDLE_SECONDS of them ("credits_cpu_percent"),
+// their music still playing; each CPU figure is
 // followed by one "<figure>_thread_<name> <percent>" line per kind of thread
 // (threads of the same name summed): the renderer's, the sound's, the main one.
 
@@ -326,21 +327,7 @@ int main(int argc, char** argv) {
     CpuShare credits;
     CpuShare inGame;
     if (playGame) {
-        // The third entry, then back to the first, where Return starts a game.
-        tapKey(display, XK_Down, ARROW_HOLD_MS);
-        std::this_thread::sleep_for(KEY_SPACING);
-        tapKey(display, XK_Down, ARROW_HOLD_MS);
-        std::this_thread::sleep_for(KEY_SPACING);
-        tapKey(display, XK_Return);
-        std::this_thread::sleep_for(std::chrono::duration<double>(SETTLE_SECONDS));
-        credits = measureCpu(pid, idleSeconds);
-        tapKey(display, XK_space);
-        std::this_thread::sleep_for(KEY_SPACING);
-        tapKey(display, XK_Up, ARROW_HOLD_MS);
-        std::this_thread::sleep_for(KEY_SPACING);
-        tapKey(display, XK_Up, ARROW_HOLD_MS);
-        std::this_thread::sleep_for(KEY_SPACING);
-        // Its peak counts too.
+        // Return on the highlighted first entry starts a game; its peak counts too.
         tapKey(display, XK_Return);
         std::this_thread::sleep_for(std::chrono::duration<double>(SETTLE_SECONDS));
         inGame = measureCpu(pid, std::max(0.0, gameSeconds - SETTLE_SECONDS));
@@ -362,6 +349,20 @@ int main(int argc, char** argv) {
                 fail("Return on the menu did not start a game");
             }
             std::this_thread::sleep_for(SLOW_POLL);
+        }
+        // Space leaves the game-over screen for the menu, still on its first
+        // entry; the third entry is the credits.
+        tapKey(display, XK_space);
+        std::this_thread::sleep_for(KEY_SPACING);
+        tapKey(display, XK_Down, ARROW_HOLD_MS);
+        std::this_thread::sleep_for(KEY_SPACING);
+        tapKey(display, XK_Down, ARROW_HOLD_MS);
+        std::this_thread::sleep_for(KEY_SPACING);
+        tapKey(display, XK_Return);
+        std::this_thread::sleep_for(std::chrono::duration<double>(SETTLE_SECONDS));
+        credits = measureCpu(pid, idleSeconds);
+        if (!stillRunning(pid)) {
+            fail("the program ended on its way to the credits (a key tap missed or doubled)");
         }
     }
     endGame(pid);
