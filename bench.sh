@@ -12,6 +12,7 @@ runs=${RUNS:-5}
 frames=${FRAMES:-200}
 idle_seconds=${IDLE_SECONDS:-5}
 pacing_seconds=${PACING_SECONDS:-5}
+rounds=${ROUNDS:-60}
 build=build-bench
 screen_width=1024
 screen_height=768
@@ -19,12 +20,13 @@ screen_height=768
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" \
   --target zorblax zorblax_frame_bench zorblax_process_bench zorblax_glut_floor \
-  zorblax_pacing_bench >/dev/null
+  zorblax_pacing_bench zorblax_rounds_bench >/dev/null
 game=$PWD/$build/zorblax
 floor=$PWD/$build/tools/bench/zorblax_glut_floor
 frame_bench=$PWD/$build/tools/bench/zorblax_frame_bench
 process_bench=$PWD/$build/tools/bench/zorblax_process_bench
 pacing_bench=$PWD/$build/tools/bench/zorblax_pacing_bench
+rounds_bench=$PWD/$build/tools/bench/zorblax_rounds_bench
 
 # Other work on the machine slows every figure down; as root, the server and the
 # measured programs run ahead of it (the game inherits this from its starter).
@@ -88,6 +90,14 @@ for run in $(seq "$runs"); do
   # The floor: the same measurement of a bare GLUT program, no game started.
   "${boost[@]}" "$process_bench" "$floor" "$work/data" "$idle_seconds" 0 | sed 's/^/floor_/' | record
 done
+progress ""
+
+# A long session in one process: resident memory should stop growing.
+progress "  $rounds rounds in one process"
+(cd "$work/data" && ZORBLAX_NO_FRAME_PACING=1 "${boost[@]}" "$rounds_bench" "$rounds") |
+  awk '$1 ~ /^rss_round_/' | record
+awk -v a="$(cat "$work/rss_round_half_mb")" -v b="$(cat "$work/rss_round_last_mb")" \
+  'BEGIN { printf "%.1f\n", b - a }' >"$work/rounds_growth_mb"
 progress ""
 
 # The same again on a full HD screen, the size most players' monitors have.
@@ -171,6 +181,10 @@ row full_1024x768 "In-game frame, full field (252), 1024 x 768" ms 16 "<"
 row empty_1920x1080 "In-game frame, empty field, 1920 x 1080" ms "" ""
 row full_1920x1080 "In-game frame, full field (252), 1920 x 1080" ms 16 "<="
 size_rows "" "${screen_width} x ${screen_height}"
+row rss_round_1_mb "Resident memory, long session: round 1" MB "" ""
+row rss_round_half_mb "  after half of the $rounds rounds" MB "" ""
+row rss_round_last_mb "  after all $rounds rounds" MB "" ""
+row rounds_growth_mb "  growth over the second half" MB 1 "<="
 size_rows hd_ "${hd_width} x ${hd_height}"
 echo
 # Where each kind of thread's CPU goes (medians), in the game process.
