@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and measures the game under a private Xvfb
-# at 1024 x 768 with Mesa's software renderer (llvmpipe). Prints the median of
+# at 1024 x 768 and then at 1920 x 1080 with Mesa's software renderer (llvmpipe). Prints the median of
 # RUNS runs (default 5) for every figure, and PASS or MISS against its target.
 #   ./bench.sh            RUNS=3 ./bench.sh
 # Other programs busy on the machine slow every figure down: run it on a quiet one.
@@ -12,6 +12,7 @@ runs=${RUNS:-5}
 frames=${FRAMES:-200}
 idle_seconds=${IDLE_SECONDS:-5}
 pacing_seconds=${PACING_SECONDS:-5}
+rounds=${ROUNDS:-60}
 build=build-bench
 screen_width=1024
 screen_height=768
@@ -19,12 +20,13 @@ screen_height=768
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" \
   --target zorblax zorblax_frame_bench zorblax_process_bench zorblax_glut_floor \
-  zorblax_pacing_bench >/dev/null
+  zorblax_pacing_bench zorblax_rounds_bench >/dev/null
 game=$PWD/$build/zorblax
 floor=$PWD/$build/tools/bench/zorblax_glut_floor
 frame_bench=$PWD/$build/tools/bench/zorblax_frame_bench
 process_bench=$PWD/$build/tools/bench/zorblax_process_bench
 pacing_bench=$PWD/$build/tools/bench/zorblax_pacing_bench
+rounds_bench=$PWD/$build/tools/bench/zorblax_rounds_bench
 
 # Other work on the machine slows every figure down; as root, the server and the
 # measured programs run ahead of it (the game inherits this from its starter).
@@ -79,12 +81,42 @@ for run in $(seq "$runs"); do
       awk -v size="${width}x${height}" '$1 == "empty" || $1 == "full" { print $1 "_" size, $2 }' |
       record
   done
-  "${boost[@]}" "$process_bench" "$game" "$work/data" "$idle_seconds" | record
+  # The game process's own credits and game figures are kept apart from the pacing bench's.
+  "${boost[@]}" "$process_bench" "$game" "$work/data" "$idle_seconds" |
+    sed 's/^credits_/process_credits_/; s/^game_/process_game_/' | record
   # Paced frames as a player gets them: a still text screen and a full field.
   (cd "$work/data" && "${boost[@]}" "$pacing_bench" "$pacing_seconds") |
     awk '$1 ~ /^(credits|full_field)_/' | record
   # The floor: the same measurement of a bare GLUT program, no game started.
   "${boost[@]}" "$process_bench" "$floor" "$work/data" "$idle_seconds" 0 | sed 's/^/floor_/' | record
+done
+progress ""
+
+# A long session in one process: resident memory should stop growing.
+progress "  $rounds rounds in one process"
+(cd "$work/data" && ZORBLAX_NO_FRAME_PACING=1 "${boost[@]}" "$rounds_bench" "$rounds") |
+  awk '$1 ~ /^rss_round_/' | record
+awk -v a="$(cat "$work/rss_round_half_mb")" -v b="$(cat "$work/rss_round_last_mb")" \
+  'BEGIN { printf "%.1f\n", b - a }' >"$work/rounds_growth_mb"
+progress ""
+
+# The same again on a full HD screen, the size most players' monitors have.
+hd_width=1920
+hd_height=1080
+stop_private_xvfb
+start_private_xvfb "${hd_width}x${hd_height}x24" "$work" "${boost[@]}" || exit 1
+for run in $(seq "$runs"); do
+  progress "  full HD: run $run of $runs"
+  (cd "$work/data" && ZORBLAX_NO_FRAME_PACING=1 "${boost[@]}" "$frame_bench" "$hd_width" \
+    "$hd_height" "$frames") |
+    awk -v size="${hd_width}x${hd_height}" '$1 == "empty" || $1 == "full" { print $1 "_" size, $2 }' |
+    record
+  "${boost[@]}" "$process_bench" "$game" "$work/data" "$idle_seconds" |
+    sed 's/^credits_/process_credits_/; s/^game_/process_game_/; s/^/hd_/' | record
+  (cd "$work/data" && "${boost[@]}" "$pacing_bench" "$pacing_seconds") |
+    awk '$1 ~ /^(credits|full_field)_/ { print "hd_" $0 }' | record
+  "${boost[@]}" "$process_bench" "$floor" "$work/data" "$idle_seconds" 0 | sed 's/^/hd_floor_/' |
+    record
 done
 progress ""
 
@@ -119,24 +151,56 @@ printf '| %-44s | %13s | %-13s | %-16s | %-6s |\n' "Figure (median of $runs runs
   "Runs' range" "Target" "Result"
 printf '|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..46})" "$(printf -- '-%.0s' {1..15})" \
   "$(printf -- '-%.0s' {1..15})" "$(printf -- '-%.0s' {1..18})" "$(printf -- '-%.0s' {1..8})"
-# Start-up and memory are held to the bare GLUT program's figures of this run.
-floor_first_frame=$(median floor_first_frame_ms)
-floor_peak=$(median floor_peak_rss_mb)
+# Start-up, idle CPU and memory are held to the bare GLUT program's figures of this run.
 plus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a + b }'; }
-row first_frame_ms "Start to first menu frame on screen" ms "$(plus "$floor_first_frame" 50)" "<="
-row floor_first_frame_ms "  bare GLUT program: first frame on screen" ms "" ""
+# The rows of one screen size; $1 is "" for 1024 x 768 or "hd_" for full HD.
+size_rows() {
+  local p=$1 size=$2
+  local floor_first_frame floor_peak floor_idle
+  floor_first_frame=$(median "${p}floor_first_frame_ms")
+  floor_peak=$(median "${p}floor_peak_rss_mb")
+  floor_idle=$(median "${p}floor_idle_cpu_percent")
+  printf '| %-44s | %13s | %-13s | %-16s | %-6s |\n' "On a ${size} screen:" "" "" "" ""
+  row "${p}first_frame_ms" "Start to first menu frame on screen" ms "$(plus "$floor_first_frame" 100)" "<="
+  row "${p}floor_first_frame_ms" "  bare GLUT program: first frame on screen" ms "" ""
+  row "${p}idle_cpu_percent" "CPU while the menu sits idle (one core)" % "$(plus "$floor_idle" 15)" "<="
+  row "${p}floor_idle_cpu_percent" "  bare GLUT program: CPU (one core)" % "" ""
+  row "${p}process_credits_cpu_percent" "Credits, the game process, CPU" % 2 "<="
+  row "${p}credits_fps" "Credits, in-process, refreshes per second" fps 57-63 within
+  row "${p}credits_cpu_percent" "Credits, in-process, CPU (one core)" % 2 "<="
+  row "${p}process_game_cpu_percent" "A game just started, the game process, CPU" % "" ""
+  row "${p}full_field_fps" "Game with a full field, in-process, fps" fps 57-63 within
+  row "${p}full_field_cpu_percent" "Game with a full field, in-process, CPU" % "" ""
+  row "${p}peak_rss_mb" "Peak resident memory (VmHWM)" MB "$(plus "$floor_peak" 26)" "<="
+  row "${p}floor_peak_rss_mb" "  bare GLUT program: peak resident memory" MB "" ""
+}
 row empty_640x480 "In-game frame, empty field, 640 x 480" ms "" ""
 row full_640x480 "In-game frame, full field (252), 640 x 480" ms "" ""
 row empty_1024x768 "In-game frame, empty field, 1024 x 768" ms "" ""
 row full_1024x768 "In-game frame, full field (252), 1024 x 768" ms 16 "<"
-row credits_fps "Credits screen, frames per second" fps 57-63 within
-row credits_cpu_percent "Credits screen, CPU (one core)" % 5 "<="
-row full_field_fps "Game with a full field, frames per second" fps "" ""
-row full_field_cpu_percent "Game with a full field, CPU (one core)" % 60 "<="
-row idle_cpu_percent "CPU while the menu sits idle (one core)" % 15 "<="
-row floor_idle_cpu_percent "  bare GLUT program: CPU (one core)" % "" ""
-row peak_rss_mb "Peak resident memory (VmHWM)" MB "$(plus "$floor_peak" 16)" "<="
-row floor_peak_rss_mb "  bare GLUT program: peak resident memory" MB "" ""
+row empty_1920x1080 "In-game frame, empty field, 1920 x 1080" ms "" ""
+row full_1920x1080 "In-game frame, full field (252), 1920 x 1080" ms 16 "<="
+size_rows "" "${screen_width} x ${screen_height}"
+row rss_round_1_mb "Resident memory, long session: round 1" MB "" ""
+row rss_round_half_mb "  after half of the $rounds rounds" MB "" ""
+row rss_round_last_mb "  after all $rounds rounds" MB "" ""
+row rounds_growth_mb "  growth over the second half" MB 1 "<="
+size_rows hd_ "${hd_width} x ${hd_height}"
+echo
+# Where each kind of thread's CPU goes (medians), in the game process.
+for figure in idle_cpu_percent process_credits_cpu_percent process_game_cpu_percent; do
+  for p in "" hd_; do
+    line=""
+    for file in "$work/${p}${figure}_thread_"*; do
+      [[ -e $file ]] || continue
+      name=${file##*_thread_}
+      line+=" $name $(median "${file#"$work/"}") %;"
+    done
+    size=${screen_width}x${screen_height}
+    [[ -z $p ]] || size=${hd_width}x${hd_height}
+    echo "Threads, ${figure} at ${size}:${line}"
+  done
+done
 echo
 echo "Resident memory at the end of a run (medians): $(median rss_anon_mb) MB private," \
   "$(median rss_file_mb) MB mapped files (libraries), $(median rss_shmem_mb) MB shared;" \

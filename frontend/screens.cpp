@@ -78,6 +78,9 @@ constexpr double COLOUR_PHASE_STEP = 0.1;
 constexpr GLfloat WHITE = 1.0f;
 // Lets the player see the finished name before the menu comes back.
 constexpr std::uint32_t COMMIT_PAUSE_MS = 500;
+// A still screen is drawn again at least this often, in refreshes (once a
+// second): a window system may lose a picture without telling.
+constexpr int STILL_REDRAW_REFRESHES = gameWindow::REFRESH_HZ;
 
 void beginFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -206,18 +209,27 @@ void drawGameOverFrame() {
     gameWindow::swapBuffers();
 }
 
-void showHighScores() {
+void showStillScreen(void (*drawFrame)()) {
     setInputScreen(InputScreen::ScoreScreen);
+    // The first refresh draws: the screen has not been shown yet.
+    int refreshesSinceDrawn = STILL_REDRAW_REFRESHES;
     while (!isKeyDown(VK_SPACE)) {
-        drawHighScoresFrame();
+        if (refreshesSinceDrawn >= STILL_REDRAW_REFRESHES || gameWindow::pictureLost()) {
+            drawFrame();
+            refreshesSinceDrawn = 0;
+        } else {
+            gameWindow::waitForNextRefresh();
+        }
+        ++refreshesSinceDrawn;
     }
 }
 
+void showHighScores() {
+    showStillScreen(drawHighScoresFrame);
+}
+
 void showCredits() {
-    setInputScreen(InputScreen::ScoreScreen);
-    while (!isKeyDown(VK_SPACE)) {
-        drawCreditsFrame();
-    }
+    showStillScreen(drawCreditsFrame);
 }
 
 void showGameOver() {
@@ -226,10 +238,7 @@ void showGameOver() {
         enterName(place);
         return;
     }
-    setInputScreen(InputScreen::ScoreScreen);
-    while (!isKeyDown(VK_SPACE)) {
-        drawGameOverFrame();
-    }
+    showStillScreen(drawGameOverFrame);
 }
 
 void enterName(int position) {

@@ -27,6 +27,12 @@ void showGameOver();
 // lastScore at the table index position and saves the table.
 void enterName(int position);
 
+// Runs a screen whose picture does not change until the space bar is down: it
+// is drawn and shown when first opened, when the window lost its picture
+// (expose, resize) and once a second anyway; every other refresh only polls
+// the keys, at the same pace.
+void showStillScreen(void (*drawFrame)());
+
 // Single frames of the space-bar screens, drawn and swapped without polling.
 void drawHighScoresFrame();
 void drawCreditsFrame();

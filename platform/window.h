@@ -39,6 +39,7 @@ void handleEvents();
 void close();
 
 // The drawable's size as the window system has it now; {0, 0} when unknown.
+// Inside the onEachSwap hook: as read when that refresh ended, just before.
 Size currentSize();
 
 // Shows the back buffer, then runs the hook given to onEachSwap. The window
@@ -57,6 +58,14 @@ bool pacesFrames();
 // Runs after every swapBuffers, before the next frame is drawn: blocking loops
 // see no resize events, so the shell follows the window's size there.
 void onEachSwap(void (*hook)());
+// Lets one refresh go by without showing anything, paced as swapBuffers is
+// (no wait when the pacing is off), then runs the hook given to onEachSwap.
+// For a screen whose picture has not changed: the window keeps showing it.
+void waitForNextRefresh();
+// Whether the window's picture may be gone since the last swapBuffers: the
+// window system asked for it to be drawn again (an expose), or its size changed
+// (as read when the last refresh ended: a later change counts from the next).
+bool pictureLost();
 // Whether showPart works on this window system.
 bool canShowPart();
 // Copies one area of the back buffer to the window (x, y from the bottom-left,

@@ -37,6 +37,12 @@ bool pacing = true;
 // The refresh at which the previous swap was shown; the clock's epoch before the first.
 Clock::time_point lastSwap;
 void (*swapHook)() = nullptr;
+// The drawable's size as the hook was about to follow it, before the frame that
+// comes next was drawn; and that size as it stood before the frame last shown.
+Size sizeForNextFrame;
+Size shownSize;
+// While the hook runs, currentSize answers sizeForNextFrame.
+bool inHook = false;
 
 // Until run() installs the game's own: GLUT needs a display callback to handle events.
 void noteShown() {
@@ -175,6 +181,23 @@ int onXConnectionLost(Display* display) {
     std::_Exit(EXIT_FAILURE);
 }
 
+// Read before the hook follows it: a size that changes later, even while the
+// next frame is drawn, makes pictureLost true after that frame.
+// Also where the close button and a lost window are noticed, after a swap or a
+// refresh without one alike.
+void endRefresh() {
+    quitOnCloseRequest();
+    endIfWindowLost();
+    sizeForNextFrame = currentSize();
+    if (swapHook != nullptr) {
+        // A hook that follows the size asks for it again at once: one round
+        // trip to the server per refresh is enough.
+        inHook = true;
+        swapHook();
+        inHook = false;
+    }
+}
+
 } // namespace
 
 void open(int argc, char** argv, Size size) {
@@ -232,6 +255,9 @@ void close() {
 }
 
 Size currentSize() {
+    if (inHook) {
+        return sizeForNextFrame;
+    }
     Display* display = glXGetCurrentDisplay();
     GLXDrawable drawable = glXGetCurrentDrawable();
     if (display == nullptr || drawable == 0) {
@@ -249,14 +275,11 @@ Size currentSize() {
 
 void swapBuffers() {
     glutSwapBuffers();
-    quitOnCloseRequest();
-    endIfWindowLost();
+    shownSize = sizeForNextFrame;
     if (pacing) {
         paceFrame();
     }
-    if (swapHook != nullptr) {
-        swapHook();
-    }
+    endRefresh();
 }
 
 bool pacesFrames() {
@@ -265,6 +288,32 @@ bool pacesFrames() {
 
 void onEachSwap(void (*hook)()) {
     swapHook = hook;
+}
+
+void waitForNextRefresh() {
+    if (pacing) {
+        paceFrame();
+    }
+    endRefresh();
+}
+
+bool pictureLost() {
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable window = glXGetCurrentDrawable();
+    if (display == nullptr || window == 0) {
+        return true;
+    }
+    // Taken from the queue: GLUT's own loop would only ask for a redisplay,
+    // which a screen that is not GLUT's loop's would never see.
+    bool exposed = false;
+    XEvent event;
+    while (XCheckTypedWindowEvent(display, window, Expose, &event)) {
+        exposed = true;
+    }
+    // The size read as the last refresh ended saves a round trip to the server;
+    // a change after that read shows at the next refresh.
+    return exposed || sizeForNextFrame.width != shownSize.width ||
+           sizeForNextFrame.height != shownSize.height;
 }
 
 bool canShowPart() {

@@ -5,8 +5,13 @@
 #include "platform/window.h"
 #include "render/gl_state.h"
 #include "render/ortho_projection.h"
+#include "render/screen_area.h"
 
 #include <GL/freeglut.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 int displayStyle = 0;
 std::uint32_t lastStyleKeyTime = 0;
@@ -81,6 +86,50 @@ bool coversViewportMagnified() {
     return viewport[2] >= width && viewport[3] >= height;
 }
 
+// Bilinear filtering reads the two texels nearest a pixel's centre each way;
+// one texel and one pixel more each way absorb the rounding of the mapping.
+constexpr double TEXEL_MARGIN = 1.5;
+constexpr int PIXEL_MARGIN = 1;
+
+// The window pixels whose magnified, bilinearly filtered texel footprint lies
+// wholly inside `area` of the bound texture's first level, stretched over the
+// viewport; empty when there are none. Blending a fully transparent texel
+// leaves the pixel as it was.
+ScreenArea clearWindowArea(const PixelArea& area) {
+    if (area.width <= 0 || area.height <= 0) {
+        return {};
+    }
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLint textureWidth = 0;
+    GLint textureHeight = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &textureWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &textureHeight);
+    if (textureWidth <= 0 || textureHeight <= 0) {
+        return {};
+    }
+    // The first pixel (from `origin`) whose centre maps at or past `texel`, and
+    // the one past the last whose centre maps before `texelEnd`.
+    const auto firstAtOrPast = [](double texel, int texels, int origin, int pixels) {
+        return static_cast<int>(std::ceil(texel * pixels / texels + origin - 0.5));
+    };
+    const int x0 =
+        firstAtOrPast(area.x + TEXEL_MARGIN, textureWidth, viewport[0], viewport[2]) + PIXEL_MARGIN;
+    const int x1 =
+        firstAtOrPast(area.x + area.width - TEXEL_MARGIN, textureWidth, viewport[0], viewport[2]) -
+        PIXEL_MARGIN;
+    // Stored rows run upwards from the bottom edge, as window rows do.
+    const int y0 = firstAtOrPast(area.y + TEXEL_MARGIN, textureHeight, viewport[1], viewport[3]) +
+                   PIXEL_MARGIN;
+    const int y1 = firstAtOrPast(area.y + area.height - TEXEL_MARGIN, textureHeight, viewport[1],
+                                 viewport[3]) -
+                   PIXEL_MARGIN;
+    if (x1 <= x0 || y1 <= y0) {
+        return {};
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 void acceptStyleKey() {
     KeyGuard guard(lastStyleKeyTime, STYLE_KEY_GUARD_MS);
     if (guard.ready(VK_RETURN)) {
@@ -146,6 +195,23 @@ GameScene::GameScene() : hudFont(HUD_FONT_WIDTH, HUD_FONT_HEIGHT) {}
 void GameScene::loadHudImage(const char* fileName) {
     hudTexture.setFormat(IMAGE_FORMAT_TGA);
     hudTexture.load(fileName);
+    // Read back from the texture: its first level is the picture as scaled.
+    GLint width = 0;
+    GLint height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    std::vector<unsigned char> alpha(static_cast<std::size_t>(std::max(width, 0)) *
+                                     static_cast<std::size_t>(std::max(height, 0)));
+    if (alpha.empty()) {
+        hudClearArea = {};
+        return;
+    }
+    GLint packAlignment = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    hudClearArea = largestClearArea(alpha.data(), width, height);
 }
 
 void GameScene::bindHudTexture() {
@@ -176,18 +242,7 @@ void GameScene::drawOverlay(const HudInfo* info) {
     if (magnified) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }
-    // The picture's first stored row runs along the bottom edge: a TGA stored
-    // bottom row first shows upright.
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2i(0, OVERLAY_HEIGHT);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2i(OVERLAY_WIDTH, OVERLAY_HEIGHT);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2i(OVERLAY_WIDTH, 0);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2i(0, 0);
-    glEnd();
+    drawOverlayQuad(magnified);
     if (magnified) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     }
@@ -197,6 +252,53 @@ void GameScene::drawOverlay(const HudInfo* info) {
 
     glEnable(GL_LIGHTING);
     drawHud(info);
+}
+
+void GameScene::drawOverlayQuad(bool magnified) {
+    const auto drawQuad = [] {
+        // The picture's first stored row runs along the bottom edge: a TGA stored
+        // bottom row first shows upright.
+        glBegin(GL_QUADS);
+        glTexCoord2f(0.0f, 0.0f);
+        glVertex2i(0, OVERLAY_HEIGHT);
+        glTexCoord2f(1.0f, 0.0f);
+        glVertex2i(OVERLAY_WIDTH, OVERLAY_HEIGHT);
+        glTexCoord2f(1.0f, 1.0f);
+        glVertex2i(OVERLAY_WIDTH, 0);
+        glTexCoord2f(0.0f, 1.0f);
+        glVertex2i(0, 0);
+        glEnd();
+    };
+    const ScreenArea clear = magnified ? clearWindowArea(hudClearArea) : ScreenArea{};
+    if (clear.width <= 0 || clear.height <= 0 || glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE) {
+        drawQuad();
+        return;
+    }
+    // The same quad, so every pixel gets the same texture coordinates, cut by
+    // the scissor into the bands around the clear area.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int left = viewport[0];
+    const int bottom = viewport[1];
+    const int right = viewport[0] + viewport[2];
+    const int top = viewport[1] + viewport[3];
+    const ScreenArea bands[] = {
+        {left, bottom, right - left, clear.y - bottom},
+        {left, clear.y + clear.height, right - left, top - (clear.y + clear.height)},
+        {left, clear.y, clear.x - left, clear.height},
+        {clear.x + clear.width, clear.y, right - (clear.x + clear.width), clear.height},
+    };
+    GLint savedBox[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, savedBox);
+    glEnable(GL_SCISSOR_TEST);
+    for (const ScreenArea& band : bands) {
+        if (band.width > 0 && band.height > 0) {
+            glScissor(band.x, band.y, band.width, band.height);
+            drawQuad();
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glScissor(savedBox[0], savedBox[1], savedBox[2], savedBox[3]);
 }
 
 void GameScene::drawHud(const HudInfo* info) {

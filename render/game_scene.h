@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/game_view.h"
+#include "render/clear_area.h"
 #include "render/texture.h"
 #include "render/tile_font.h"
 
@@ -60,8 +61,13 @@ class GameScene : public GameSceneBase {
     void drawOverlay(const HudInfo* info);
 
   private:
+    // Draws the overlay's quad, skipping the window pixels it cannot change.
+    void drawOverlayQuad(bool magnified);
+
     Texture hudTexture;
     TileFont hudFont;
+    // Where the overlay's first level is fully transparent (its largest such area).
+    PixelArea hudClearArea;
 };
 
 // The one scene, created at start-up and kept for the whole run.

@@ -125,4 +125,25 @@ TEST_F(OverlayDrawingTest, LeavesDepthTestAndFilteringAsItFoundThem) {
     }
 }
 
+// Where the picture is fully transparent the overlay is drawn through the
+// scissor, around that area; the scissor is left as it was found.
+TEST_F(OverlayDrawingTest, LeavesTheScissorAsItFoundIt) {
+    const GLint box[4] = {3, 5, 7, 11};
+    for (const Viewport viewport : VIEWPORTS) {
+        reshape(viewport.width, viewport.height);
+        glScissor(box[0], box[1], box[2], box[3]);
+        HudInfo info = {SCORE, NO_PREVIEW};
+        gameScene->drawOverlay(&info);
+
+        const std::string where =
+            "viewport " + std::to_string(viewport.width) + " x " + std::to_string(viewport.height);
+        EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE) << where;
+        GLint after[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_SCISSOR_BOX, after);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(after[i], box[i]) << where;
+        }
+    }
+}
+
 } // namespace

@@ -118,6 +118,32 @@ bool Screenshot::savePpm(const std::string& path) const {
     return static_cast<bool>(out);
 }
 
+std::optional<Screenshot> Screenshot::loadPpm(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    int maxValue = 0;
+    in >> magic >> width >> height >> maxValue;
+    // One whitespace byte ends the header.
+    in.get();
+    if (!in || magic != "P6" || maxValue != 255 || width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    std::vector<char> bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        return std::nullopt;
+    }
+    std::vector<Rgb> pixels;
+    pixels.reserve(bytes.size() / 3);
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        pixels.push_back({static_cast<unsigned char>(bytes[at]),
+                          static_cast<unsigned char>(bytes[at + 1]),
+                          static_cast<unsigned char>(bytes[at + 2])});
+    }
+    return Screenshot(width, height, std::move(pixels));
+}
+
 XSession::XSession(const std::string& display) {
     handle = XOpenDisplay(display.c_str());
 }

@@ -34,6 +34,8 @@ class Screenshot {
     // How many pixels of the rectangle differ from black by more than the threshold.
     int litPixels(int x0, int y0, int x1, int y1, int threshold = 24) const;
     bool savePpm(const std::string& path) const;
+    // A binary PPM (P6, 8-bit) as savePpm writes it; nothing when it cannot be read.
+    static std::optional<Screenshot> loadPpm(const std::string& path);
 
   private:
     int w;

@@ -1,7 +1,9 @@
 // Measures how the game's frames are paced: frames per second and the share of
 // one core that the whole process (every thread: the renderer's, the music's)
 // uses on the credits screen, a still text screen, and in a game whose field
-// is full, each for SECONDS (default 5), full screen. Run it in a copy of the
+// is full, each for SECONDS (default 5), full screen. The credits run as the
+// game runs them (showCredits: drawn once, then the keys polled every
+// refresh); their "fps" counts refreshes, drawn or not. Run it in a copy of the
 // data folder on an otherwise idle display; ZORBLAX_NO_FRAME_PACING=1 shows
 // the unpaced figures.
 //
@@ -69,6 +71,42 @@ Pace measure(const std::function<void()>& drawFrame, double seconds) {
     return {static_cast<double>(frames) / elapsed, (cpuSeconds() - cpuBefore) / elapsed * PERCENT};
 }
 
+// Thrown from the per-refresh hook to leave a screen that only the space bar ends.
+struct TimeUp {};
+
+Clock::time_point stillScreenEnd;
+long stillScreenRefreshes = 0;
+
+void countRefresh() {
+    ++stillScreenRefreshes;
+    if (Clock::now() >= stillScreenEnd) {
+        throw TimeUp{};
+    }
+}
+
+// Runs a screen's own loop for the given time, counting its refreshes.
+Pace measureStillScreen(void (*show)(), void (*drawFrame)(), double seconds) {
+    // Its shaders compiled before the measurement, as for the other screens.
+    for (int i = 0; i < WARM_UP_FRAMES; ++i) {
+        drawFrame();
+    }
+    glFinish();
+    const double cpuBefore = cpuSeconds();
+    const Clock::time_point start = Clock::now();
+    stillScreenEnd =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    stillScreenRefreshes = 0;
+    gameWindow::onEachSwap(countRefresh);
+    try {
+        show();
+    } catch (const TimeUp&) {
+    }
+    gameWindow::onEachSwap(nullptr);
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    return {static_cast<double>(stillScreenRefreshes) / elapsed,
+            (cpuSeconds() - cpuBefore) / elapsed * PERCENT};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -95,7 +133,7 @@ int main(int argc, char** argv) {
     std::printf("screen %d x %d\n", size.width, size.height);
     std::printf("pacing %s\n", gameWindow::pacesFrames() ? "on" : "off");
 
-    const Pace credits = measure(drawCreditsFrame, seconds);
+    const Pace credits = measureStillScreen(showCredits, drawCreditsFrame, seconds);
     std::printf("credits_fps %.1f\ncredits_cpu_percent %.1f\n", credits.fps, credits.cpuPercent);
 
     // Every one of the field's 252 cells holds a cube: the most a frame draws.

@@ -10,12 +10,18 @@
 //
 // Prints "first_frame_ms", "idle_cpu_percent", "peak_rss_mb" and, to show where
 // the memory goes, "rss_anon_mb", "rss_file_mb" and "rss_shmem_mb" as the game
-// stood at the end.
+// stood after the game. With a game, it measures the game it starts
+// ("game_cpu_percent", from its second second on), ends it, and from the menu
+// opens the credits and measures IDLE_SECONDS of them ("credits_cpu_percent"),
+// their music still playing; each CPU figure is
+// followed by one "<figure>_thread_<name> <percent>" line per kind of thread
+// (threads of the same name summed): the renderer's, the sound's, the main one.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -23,6 +29,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -44,6 +51,10 @@ constexpr int EXIT_TIMEOUT_MS = 5000;
 constexpr auto SCREEN_POLL = std::chrono::milliseconds(1);
 constexpr auto SLOW_POLL = std::chrono::milliseconds(20);
 constexpr int KEY_HOLD_MS = 150;
+// Arrows repeat while held past the menu's key guard (133 ms): a tap stays under it.
+constexpr int ARROW_HOLD_MS = 100;
+// Between taps: longer than the menu's key guard.
+constexpr auto KEY_SPACING = std::chrono::milliseconds(300);
 constexpr int GAME_END_TIMEOUT_MS = 5000;
 constexpr const char* GAME_OUTPUT_FILE = "game-output.txt";
 // What the game prints when a game ends; proves that Return started one.
@@ -173,6 +184,68 @@ double cpuSeconds(pid_t pid) {
     return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// CPU seconds of each kind of thread of the process, by thread name (blanks as '_').
+std::map<std::string, double> threadCpuSeconds(pid_t pid) {
+    std::map<std::string, double> byName;
+    std::error_code error;
+    for (const fs::directory_entry& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "stat");
+        std::string line;
+        std::getline(in, line);
+        const std::size_t nameStart = line.find('(');
+        const std::size_t nameEnd = line.rfind(')');
+        if (nameStart == std::string::npos || nameEnd == std::string::npos) {
+            continue; // the thread ended meanwhile
+        }
+        std::string name = line.substr(nameStart + 1, nameEnd - nameStart - 1);
+        for (char& c : name) {
+            c = c == ' ' ? '_' : c;
+        }
+        std::istringstream fields(line.substr(nameEnd + 1));
+        std::string skipped;
+        for (int i = 0; i < FIELDS_BEFORE_UTIME; ++i) {
+            fields >> skipped;
+        }
+        unsigned long long userTicks = 0;
+        unsigned long long systemTicks = 0;
+        if (fields >> userTicks >> systemTicks) {
+            byName[name] += static_cast<double>(userTicks + systemTicks) /
+                            static_cast<double>(sysconf(_SC_CLK_TCK));
+        }
+    }
+    return byName;
+}
+
+// The process's share of one core over `seconds`, and each kind of thread's.
+struct CpuShare {
+    double percent = 0.0;
+    std::map<std::string, double> threadPercent;
+};
+
+CpuShare measureCpu(pid_t pid, double seconds) {
+    const double before = cpuSeconds(pid);
+    const std::map<std::string, double> threadsBefore = threadCpuSeconds(pid);
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double elapsed = secondsSince(start);
+    CpuShare share;
+    share.percent = (cpuSeconds(pid) - before) / elapsed * PERCENT;
+    for (const auto& [name, after] : threadCpuSeconds(pid)) {
+        const auto earlier = threadsBefore.find(name);
+        const double spent = after - (earlier != threadsBefore.end() ? earlier->second : 0.0);
+        share.threadPercent[name] = spent / elapsed * PERCENT;
+    }
+    return share;
+}
+
+void printCpu(const std::string& figure, const CpuShare& share) {
+    std::printf("%s %.2f\n", figure.c_str(), share.percent);
+    for (const auto& [name, percent] : share.threadPercent) {
+        std::printf("%s_thread_%s %.2f\n", figure.c_str(), name.c_str(), percent);
+    }
+}
+
 // A "Name:   1234 kB" line of /proc/<pid>/status, in MiB.
 double statusMegabytes(pid_t pid, const std::string& name) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -185,11 +258,11 @@ double statusMegabytes(pid_t pid, const std::string& name) {
     fail("no " + name + " in the game's status");
 }
 
-void tapKey(Display* display, KeySym key) {
+void tapKey(Display* display, KeySym key, int holdMs = KEY_HOLD_MS) {
     const KeyCode code = XKeysymToKeycode(display, key);
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(KEY_HOLD_MS));
+    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     XSync(display, False);
 }
@@ -248,16 +321,16 @@ int main(int argc, char** argv) {
     const double firstFrameMs = secondsSince(start) * 1000.0;
 
     std::this_thread::sleep_for(std::chrono::duration<double>(SETTLE_SECONDS));
-    const double cpuBefore = cpuSeconds(pid);
-    const auto idleStart = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(idleSeconds));
-    const double idleCpuPercent = (cpuSeconds(pid) - cpuBefore) / secondsSince(idleStart) * PERCENT;
+    const CpuShare idle = measureCpu(pid, idleSeconds);
 
-    // Return on the highlighted first entry starts a game; its peak counts too.
     const bool playGame = gameSeconds > 0.0;
+    CpuShare credits;
+    CpuShare inGame;
     if (playGame) {
+        // Return on the highlighted first entry starts a game; its peak counts too.
         tapKey(display, XK_Return);
-        std::this_thread::sleep_for(std::chrono::duration<double>(gameSeconds));
+        std::this_thread::sleep_for(std::chrono::duration<double>(SETTLE_SECONDS));
+        inGame = measureCpu(pid, std::max(0.0, gameSeconds - SETTLE_SECONDS));
     }
     if (!stillRunning(pid)) {
         fail("the program ended during the measurement");
@@ -277,13 +350,31 @@ int main(int argc, char** argv) {
             }
             std::this_thread::sleep_for(SLOW_POLL);
         }
+        // Space leaves the game-over screen for the menu, still on its first
+        // entry; the third entry is the credits.
+        tapKey(display, XK_space);
+        std::this_thread::sleep_for(KEY_SPACING);
+        tapKey(display, XK_Down, ARROW_HOLD_MS);
+        std::this_thread::sleep_for(KEY_SPACING);
+        tapKey(display, XK_Down, ARROW_HOLD_MS);
+        std::this_thread::sleep_for(KEY_SPACING);
+        tapKey(display, XK_Return);
+        std::this_thread::sleep_for(std::chrono::duration<double>(SETTLE_SECONDS));
+        credits = measureCpu(pid, idleSeconds);
+        if (!stillRunning(pid)) {
+            fail("the program ended on its way to the credits (a key tap missed or doubled)");
+        }
     }
     endGame(pid);
     XCloseDisplay(display);
     fs::remove_all(folder);
 
     std::printf("first_frame_ms %.1f\n", firstFrameMs);
-    std::printf("idle_cpu_percent %.2f\n", idleCpuPercent);
+    printCpu("idle_cpu_percent", idle);
+    if (playGame) {
+        printCpu("credits_cpu_percent", credits);
+        printCpu("game_cpu_percent", inGame);
+    }
     std::printf("peak_rss_mb %.1f\n", peakMb);
     std::printf("rss_anon_mb %.1f\n", anonMb);
     std::printf("rss_file_mb %.1f\n", fileMb);

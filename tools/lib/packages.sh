@@ -6,9 +6,13 @@
 # something is missing, so a machine that has everything is left untouched.
 
 install_missing_packages() {
-    local package missing=()
+    local package installed missing=()
+    # One query for them all: each dpkg-query call reads the whole status
+    # database, which alone took seconds of ./play.sh's start on a busy machine.
+    installed=$(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null |
+        awk '$2 == "install" && $3 == "ok" && $4 == "installed" { print $1 }' || true)
     for package in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        if ! grep -qxF -- "$package" <<<"$installed"; then
             missing+=("$package")
         fi
     done
