@@ -1,8 +1,10 @@
-// Real platform back end: key state straight from the X server's key map on a
+// Real platform back end, the live answers behind the journal's services
+// (journal_services.cpp): key state straight from the X server's key map on a
 // connection of our own, so keys stay current inside loops that handle no events.
 // The key map is the whole display's, so keys count only while the game's
 // window has the keyboard focus.
 #include "platform/key_focus.h"
+#include "platform/live_input.h"
 #include "platform/platform.h"
 
 #include <X11/Xlib.h>
@@ -128,7 +130,7 @@ void keyFocus::setGameWindow(unsigned long xWindow) {
     gameXWindow = xWindow;
 }
 
-std::uint16_t GetAsyncKeyState(int virtualKey) {
+std::uint16_t liveKeyState(int virtualKey) {
     Display* display = keyDisplay();
     if (display == nullptr) {
         return 0;
@@ -145,7 +147,7 @@ std::uint16_t GetAsyncKeyState(int virtualKey) {
     return 0;
 }
 
-std::uint32_t GetTickCount() {
+std::uint32_t liveTickCount() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * MS_PER_SECOND +
@@ -153,7 +155,7 @@ std::uint32_t GetTickCount() {
     return static_cast<std::uint32_t>(ms);
 }
 
-void Sleep(std::uint32_t milliseconds) {
+void liveSleep(std::uint32_t milliseconds) {
     timespec wait{};
     wait.tv_sec = milliseconds / MS_PER_SECOND;
     wait.tv_nsec = static_cast<long>(milliseconds % MS_PER_SECOND) * NS_PER_MS;

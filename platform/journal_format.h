@@ -1,0 +1,144 @@
+// The bytes of an input journal: the layout, a writer and a pure reader.
+// Between the platform's journal files only (journal*.cpp), their tests and
+// their fuzz target; nothing above platform/ includes this.
+//
+// A journal is MAGIC, FORMAT_VERSION, the program's version, the header (the
+// high-score file as the run found it), the records, END_OF_RECORDS and the
+// trailer (each game's final score, a digest of the final table). Records hold
+// only the answers a replay could not predict: a key's answer is predicted to be
+// the key's previous one, a tick to be the previous tick plus what was slept
+// since. Every record first counts the predicted calls that came before it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace journalFormat {
+
+constexpr char MAGIC[] = "ZBJRNL\x1a\n"; // 8 bytes; the line end catches text-mode copies
+constexpr std::size_t MAGIC_BYTES = 8;
+constexpr std::uint8_t FORMAT_VERSION = 1;
+constexpr std::size_t MAX_PROGRAM_VERSION_BYTES = 64;
+constexpr std::size_t MAX_TABLE_BYTES = 200;
+// A checkpoint record carries the digest of every call's kind so far, so a
+// replay that asks in another order is caught within this many calls.
+constexpr std::uint32_t CHECKPOINT_CALLS = 4096;
+
+// Record codes: one byte, then the fields below (varint: LEB128, at most 32 bits).
+enum Code : std::uint8_t {
+    END_OF_RECORDS = 0x00,
+    RUN = 0x01,        // varint n: n predicted calls
+    TICK = 0x02,       // varint skip, varint delta: a tick, delta ms after the predicted one
+    KEY = 0x03,        // varint skip, varint key, varint answer
+    TABLE_READ = 0x04, // varint skip, byte found, varint length, the bytes
+    CHECKPOINT = 0x05, // varint skip, 4 bytes little-endian: the call digest so far
+    // 01sss kkk: after sss predicted calls, key TOGGLE_KEYS[kkk] flips up/down.
+    TOGGLE_FIRST = 0x40,
+    // 10sss ddd: after sss predicted calls, a tick ddd + 1 ms after the predicted one.
+    SMALL_TICK_FIRST = 0x80,
+    // 11sss ddd: after sss predicted calls, a tick (last long delta + ddd - 4) ms
+    // after the predicted one; frames at a steady rate make these one byte each.
+    FRAME_TICK_FIRST = 0xC0,
+};
+constexpr int SHORT_SKIP_MAX = 7;
+constexpr std::uint32_t SMALL_TICK_MAX = 8;
+constexpr int FRAME_TICK_BIAS = 4;
+constexpr int TOGGLE_KEYS[8] = {0x0D, 0x12, 0x1B, 0x20, 0x25, 0x26, 0x27, 0x28};
+constexpr std::uint16_t KEY_DOWN_ANSWER = 0x8000;
+
+struct Header {
+    std::string programVersion;
+    bool tableFound = false;
+    std::string table; // the high-score file's bytes, if found
+};
+
+struct Trailer {
+    std::vector<std::int32_t> scores; // each game's final score, in order
+    std::uint64_t tableDigest = 0;    // tableDigest() of the final table
+};
+
+// One unpredicted event, after `skip` predicted calls.
+struct Record {
+    enum class Type { Key, Tick, TableRead, Checkpoint };
+    Type type = Type::Tick;
+    std::uint32_t skip = 0;
+    int key = 0; // Key
+    std::uint32_t value =
+        0;              // Key: the answer; Tick: ms past the predicted tick; Checkpoint: digest
+    bool found = false; // TableRead
+    std::string bytes;  // TableRead
+};
+
+struct Journal {
+    Header header;
+    std::vector<Record> records;
+    std::uint32_t trailingCalls = 0; // predicted calls after the last record
+    Trailer trailer;
+};
+
+enum class ReadStatus { Ok, Empty, Foreign, NewerVersion, Truncated, Corrupt };
+
+// Decodes a whole journal; on anything but Ok, `journal` is left unspecified.
+ReadStatus readJournal(const std::string& bytes, Journal& journal);
+// What is wrong, for the console: "is empty", "is truncated", ...
+const char* describe(ReadStatus status);
+
+// FNV-1a, 64 bits: the trailer's digest of the final high-score table.
+std::uint64_t tableDigest(const std::string& table);
+
+// The call digest: FNV-1a, 32 bits, over each call's kind and key (or slept ms).
+enum class CallKind : std::uint8_t { Key = 1, Tick = 2, Sleep = 3 };
+constexpr std::uint32_t CALL_DIGEST_START = 2166136261u;
+std::uint32_t addCall(std::uint32_t digest, CallKind kind, std::uint32_t argument);
+
+std::string encodeHeader(const Header& header);
+
+// The answers a replay predicts; the writer records only the others.
+class Prediction {
+  public:
+    std::uint16_t key(int virtualKey) const;
+    void setKey(int virtualKey, std::uint16_t answer);
+    std::uint32_t tick() const { return lastTick + slept; }
+    void setTick(std::uint32_t answer) {
+        lastTick = answer;
+        slept = 0;
+    }
+    void sleep(std::uint32_t milliseconds) { slept += milliseconds; }
+
+  private:
+    std::vector<std::pair<int, std::uint16_t>> keyAnswers; // up to a dozen keys
+    std::uint32_t lastTick = 0;
+    std::uint32_t slept = 0;
+};
+
+// Encodes the calls of a run as they come. The bytes are taken in pieces
+// (takeRecords) so that a recorder can write them out as it goes.
+class JournalWriter {
+  public:
+    void key(int virtualKey, std::uint16_t answer);
+    void tick(std::uint32_t answer);
+    void sleep(std::uint32_t milliseconds);
+    void tableRead(bool found, const std::string& bytes);
+
+    // The records encoded since the last call.
+    std::string takeRecords();
+    // What ends the journal at this point: the predicted calls still pending,
+    // END_OF_RECORDS and the trailer. The writer can go on afterwards.
+    std::string ending(const Trailer& trailer) const;
+
+  private:
+    // Every call ends here: counted into the digest, with a checkpoint when due.
+    void counted(CallKind kind, std::uint32_t argument);
+
+    std::string out;
+    std::uint32_t pending = 0; // predicted calls not yet written
+    std::uint32_t calls = 0;
+    std::uint32_t digest = CALL_DIGEST_START;
+    Prediction prediction;
+    std::uint32_t frameDelta = 0;
+};
+
+} // namespace journalFormat
