@@ -1,5 +1,8 @@
 #include "frontend/high_scores.h"
 
+#include "platform/journal.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +67,21 @@ void syncWorkingDirectory() {
     }
 }
 
+// Up to a whole table of the file's bytes; false when it cannot be opened.
+bool readTableFile(std::string& bytes) {
+    highScoreFile.open(HIGH_SCORE_FILE, std::ios::in | std::ios::binary);
+    if (!highScoreFile.is_open()) {
+        highScoreFile.clear();
+        return false;
+    }
+    char buffer[HIGH_SCORE_FILE_BYTES] = {};
+    highScoreFile.read(buffer, HIGH_SCORE_FILE_BYTES);
+    bytes.assign(buffer, static_cast<std::size_t>(highScoreFile.gcount()));
+    highScoreFile.close();
+    highScoreFile.clear();
+    return true;
+}
+
 } // namespace
 
 std::string nameOf(const HighScoreEntry& entry) {
@@ -72,25 +90,24 @@ std::string nameOf(const HighScoreEntry& entry) {
 
 void HighScoreTable::loadOrCreate() {
     std::memset(entries, 0, sizeof entries);
-    highScoreFile.open(HIGH_SCORE_FILE, std::ios::in | std::ios::binary);
-    if (highScoreFile.is_open()) {
-        char bytes[HIGH_SCORE_FILE_BYTES] = {};
-        highScoreFile.read(bytes, HIGH_SCORE_FILE_BYTES);
-        std::memcpy(entries, bytes, static_cast<std::size_t>(highScoreFile.gcount()));
-        highScoreFile.close();
-        highScoreFile.clear();
+    // A replay reads the table its journal recorded, and writes none.
+    std::string bytes;
+    if (journal::passTableRead(bytes, readTableFile)) {
+        std::memcpy(entries, bytes.data(), std::min(bytes.size(), sizeof entries));
         return;
     }
-    highScoreFile.clear();
 
+    for (int i = 0; i < HIGH_SCORE_COUNT; ++i) {
+        entries[i].score = DEFAULT_TABLE[i].score;
+        storeName(entries[i].name, DEFAULT_TABLE[i].name);
+    }
+    if (!journal::tableWriteAllowed(reinterpret_cast<const char*>(entries), sizeof entries)) {
+        return;
+    }
     std::ofstream created(HIGH_SCORE_FILE, std::ios::out | std::ios::binary | std::ios::trunc);
     if (!created.is_open()) {
         std::cout << "Error making new data file..!!" << std::endl;
         std::exit(EXIT_SUCCESS);
-    }
-    for (int i = 0; i < HIGH_SCORE_COUNT; ++i) {
-        entries[i].score = DEFAULT_TABLE[i].score;
-        storeName(entries[i].name, DEFAULT_TABLE[i].name);
     }
     created.write(reinterpret_cast<const char*>(entries), sizeof entries);
 }
@@ -116,6 +133,9 @@ void HighScoreTable::insertAt(int position, const char* name, std::int32_t score
 // table after a crash or a full disk. The new table goes to a temporary file
 // that replaces the old one in a single rename, only once it is whole on disk.
 void HighScoreTable::save() const {
+    if (!journal::tableWriteAllowed(reinterpret_cast<const char*>(entries), sizeof entries)) {
+        return;
+    }
     const int fd =
         ::open(HIGH_SCORE_TEMP_FILE, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, NEW_FILE_MODE);
     if (fd < 0) {

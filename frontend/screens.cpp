@@ -1,6 +1,7 @@
 #include "frontend/screens.h"
 
 #include "frontend/high_scores.h"
+#include "frontend/kept_journals.h"
 #include "game/game.h"
 #include "platform/key_guard.h"
 #include "platform/window.h"
@@ -242,5 +243,6 @@ void enterName(int position) {
     lastNameKeyTime = GetTickCount();
     glColor3f(WHITE, WHITE, WHITE);
     highScores.save();
+    keepJournalsOfTable(highScores, position);
     Sleep(COMMIT_PAUSE_MS);
 }
