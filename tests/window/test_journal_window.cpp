@@ -27,10 +27,14 @@ std::string committedJournal(const std::string& name) {
     return std::string(ZORBLAX_JOURNALS_DIR) + "/" + name;
 }
 
+// The folder's files but the game's captured output (".stdout", ".stderr").
 std::set<std::string> filesIn(const GameFolder& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder.path())) {
-        names.insert(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+        if (name[0] != '.') {
+            names.insert(name);
+        }
     }
     return names;
 }
