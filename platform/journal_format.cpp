@@ -324,6 +324,7 @@ std::string JournalWriter::ending(const Trailer& trailer) const {
         putVarint(end, zigzag(score));
     }
     putLittleEndian(end, trailer.tableDigest, TABLE_DIGEST_BYTES);
+    putLittleEndian(end, digest, DIGEST_BYTES);
     return end;
 }
 
@@ -395,6 +396,7 @@ ReadStatus readJournal(const std::string& bytes, Journal& journal) {
         journal.trailer.scores.push_back(unzigzag(in.varint()));
     }
     journal.trailer.tableDigest = in.littleEndian(TABLE_DIGEST_BYTES);
+    journal.trailer.callDigest = static_cast<std::uint32_t>(in.littleEndian(DIGEST_BYTES));
     if (in.failed()) {
         return failure(in);
     }

@@ -4,7 +4,8 @@
 //
 // A journal is MAGIC, FORMAT_VERSION, the program's version, the header (the
 // high-score file as the run found it), the records, END_OF_RECORDS and the
-// trailer (each game's final score, a digest of the final table). Records hold
+// trailer (each game's final score, a digest of the final table, a digest of
+// every call's kind). Records hold
 // only the answers a replay could not predict: a key's answer is predicted to be
 // the key's previous one, a tick to be the previous tick plus what was slept
 // since. Every record first counts the predicted calls that came before it.
@@ -24,8 +25,9 @@ constexpr std::uint8_t FORMAT_VERSION = 1;
 constexpr std::size_t MAX_PROGRAM_VERSION_BYTES = 64;
 constexpr std::size_t MAX_TABLE_BYTES = 200;
 // A checkpoint record carries the digest of every call's kind so far, so a
-// replay that asks in another order is caught within this many calls.
-constexpr std::uint32_t CHECKPOINT_CALLS = 4096;
+// replay that asks in another order is caught within this many calls (a few
+// seconds of play), and at the latest by the trailer's digest of all calls.
+constexpr std::uint32_t CHECKPOINT_CALLS = 1024;
 
 // Record codes: one byte, then the fields below (varint: LEB128, at most 32 bits).
 enum Code : std::uint8_t {
@@ -58,6 +60,7 @@ struct Header {
 struct Trailer {
     std::vector<std::int32_t> scores; // each game's final score, in order
     std::uint64_t tableDigest = 0;    // tableDigest() of the final table
+    std::uint32_t callDigest = 0;     // of every call of the run; the writer fills it in
 };
 
 // One unpredicted event, after `skip` predicted calls.

@@ -181,6 +181,12 @@ int JournalReplayer::endOfRun(int status) {
     if (!usedUp()) {
         differs(expected(), "its end");
     }
+    if (digest != journal.trailer.callDigest) {
+        std::printf("%s: the run differs at its end: its calls came in another order\n",
+                    name.c_str());
+        std::fflush(stdout);
+        return ::journal::EXIT_DIFFERS;
+    }
     const std::string recorded = gamesText(journal.trailer.scores);
     if (scores != journal.trailer.scores) {
         std::printf("%s: the run differs at its end: the journal has %s, the run %s\n",
