@@ -137,6 +137,7 @@ row idle_cpu_percent "CPU while the menu sits idle (one core)" % 15 "<="
 row floor_idle_cpu_percent "  bare GLUT program: CPU (one core)" % "" ""
 row peak_rss_mb "Peak resident memory (VmHWM)" MB "$(plus "$floor_peak" 16)" "<="
 row floor_peak_rss_mb "  bare GLUT program: peak resident memory" MB "" ""
+tools/bench/journal_bench.sh "$build" "$game" "$work/data" "$runs"
 echo
 echo "Resident memory at the end of a run (medians): $(median rss_anon_mb) MB private," \
   "$(median rss_file_mb) MB mapped files (libraries), $(median rss_shmem_mb) MB shared;" \
