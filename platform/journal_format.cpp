@@ -14,6 +14,9 @@ constexpr std::uint8_t TWO_BIT_FORM = 0xC0;
 constexpr std::uint8_t SKIP_BITS = 0x38;
 constexpr std::uint8_t LOW_BITS = 0x07;
 constexpr int SKIP_SHIFT = 3;
+constexpr std::uint8_t FRAME_SKIP_BITS = 0x3C;
+constexpr std::uint8_t FRAME_DELTA_BITS = 0x03;
+constexpr int FRAME_SKIP_SHIFT = 2;
 constexpr int DIGEST_BYTES = 4;
 constexpr int TABLE_DIGEST_BYTES = 8;
 constexpr std::uint64_t FNV64_START = 14695981039346656037ull;
@@ -139,7 +142,8 @@ bool readRecord(Cursor& in, std::uint8_t code, Prediction& keys, std::uint32_t& 
         } else if (form == SMALL_TICK_FIRST) {
             record.value = low + 1;
         } else {
-            record.value = frameDelta + low - FRAME_TICK_BIAS;
+            record.skip = (code & FRAME_SKIP_BITS) >> FRAME_SKIP_SHIFT;
+            record.value = frameDelta + (code & FRAME_DELTA_BITS) - FRAME_TICK_BIAS;
         }
     } else {
         record.skip = in.varint();
@@ -265,8 +269,9 @@ void JournalWriter::tick(std::uint32_t answer) {
     const std::uint32_t fromFrame = delta - frameDelta + FRAME_TICK_BIAS;
     if (pending <= SHORT_SKIP_MAX && delta <= SMALL_TICK_MAX) {
         out.push_back(static_cast<char>(shortCode(SMALL_TICK_FIRST, pending, delta - 1)));
-    } else if (pending <= SHORT_SKIP_MAX && fromFrame <= LOW_BITS) {
-        out.push_back(static_cast<char>(shortCode(FRAME_TICK_FIRST, pending, fromFrame)));
+    } else if (pending <= FRAME_SKIP_MAX && fromFrame <= FRAME_DELTA_BITS) {
+        out.push_back(
+            static_cast<char>(FRAME_TICK_FIRST | (pending << FRAME_SKIP_SHIFT) | fromFrame));
     } else {
         out.push_back(static_cast<char>(TICK));
         putVarint(out, pending);

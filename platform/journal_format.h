@@ -41,13 +41,15 @@ enum Code : std::uint8_t {
     TOGGLE_FIRST = 0x40,
     // 10sss ddd: after sss predicted calls, a tick ddd + 1 ms after the predicted one.
     SMALL_TICK_FIRST = 0x80,
-    // 11sss ddd: after sss predicted calls, a tick (last long delta + ddd - 4) ms
-    // after the predicted one; frames at a steady rate make these one byte each.
+    // 11ssss dd: after ssss predicted calls, a tick (last long delta + dd - 1)
+    // ms after the predicted one; frames at a steady rate make these one byte
+    // each, a held key's extra polls included.
     FRAME_TICK_FIRST = 0xC0,
 };
 constexpr int SHORT_SKIP_MAX = 7;
+constexpr int FRAME_SKIP_MAX = 15;
 constexpr std::uint32_t SMALL_TICK_MAX = 8;
-constexpr int FRAME_TICK_BIAS = 4;
+constexpr int FRAME_TICK_BIAS = 1;
 constexpr int TOGGLE_KEYS[8] = {0x0D, 0x12, 0x1B, 0x20, 0x25, 0x26, 0x27, 0x28};
 constexpr std::uint16_t KEY_DOWN_ANSWER = 0x8000;
 
