@@ -17,6 +17,8 @@ constexpr int SKIP_SHIFT = 3;
 constexpr std::uint8_t FRAME_SKIP_BITS = 0x3C;
 constexpr std::uint8_t FRAME_DELTA_BITS = 0x03;
 constexpr int FRAME_SKIP_SHIFT = 2;
+constexpr int NIBBLE_BITS = 4;
+constexpr std::uint32_t NIBBLE_MASK = 0x0F;
 constexpr int DIGEST_BYTES = 4;
 constexpr int TABLE_DIGEST_BYTES = 8;
 constexpr std::uint64_t FNV64_START = 14695981039346656037ull;
@@ -145,6 +147,10 @@ bool readRecord(Cursor& in, std::uint8_t code, Prediction& keys, std::uint32_t& 
             record.skip = (code & FRAME_SKIP_BITS) >> FRAME_SKIP_SHIFT;
             record.value = frameDelta + (code & FRAME_DELTA_BITS) - FRAME_TICK_BIAS;
         }
+    } else if (code == NEAR_TICK) {
+        const std::uint8_t both = in.byte();
+        record.skip = both >> NIBBLE_BITS;
+        record.value = frameDelta + (both & NIBBLE_MASK) - NEAR_TICK_BIAS;
     } else {
         record.skip = in.varint();
         switch (code) {
@@ -246,9 +252,9 @@ void JournalWriter::key(int virtualKey, std::uint16_t answer) {
     const int toggle = toggleIndex(virtualKey);
     if (toggle >= 0 && pending <= SHORT_SKIP_MAX && (before == 0 || before == KEY_DOWN_ANSWER) &&
         answer == (before ^ KEY_DOWN_ANSWER)) {
-        out.push_back(static_cast<char>(shortCode(TOGGLE_FIRST, pending, toggle)));
+        emitShort(shortCode(TOGGLE_FIRST, pending, toggle));
     } else {
-        out.push_back(static_cast<char>(KEY));
+        beginLong(KEY);
         putVarint(out, pending);
         putVarint(out, static_cast<std::uint32_t>(virtualKey));
         putVarint(out, answer);
@@ -268,12 +274,16 @@ void JournalWriter::tick(std::uint32_t answer) {
     }
     const std::uint32_t fromFrame = delta - frameDelta + FRAME_TICK_BIAS;
     if (pending <= SHORT_SKIP_MAX && delta <= SMALL_TICK_MAX) {
-        out.push_back(static_cast<char>(shortCode(SMALL_TICK_FIRST, pending, delta - 1)));
+        emitShort(shortCode(SMALL_TICK_FIRST, pending, delta - 1));
     } else if (pending <= FRAME_SKIP_MAX && fromFrame <= FRAME_DELTA_BITS) {
+        emitShort(static_cast<std::uint8_t>(FRAME_TICK_FIRST | (pending << FRAME_SKIP_SHIFT) |
+                                            fromFrame));
+    } else if (pending <= NIBBLE_MASK && delta - frameDelta + NEAR_TICK_BIAS <= NIBBLE_MASK) {
+        beginLong(NEAR_TICK);
         out.push_back(
-            static_cast<char>(FRAME_TICK_FIRST | (pending << FRAME_SKIP_SHIFT) | fromFrame));
+            static_cast<char>((pending << NIBBLE_BITS) | (delta - frameDelta + NEAR_TICK_BIAS)));
     } else {
-        out.push_back(static_cast<char>(TICK));
+        beginLong(TICK);
         putVarint(out, pending);
         putVarint(out, delta);
     }
@@ -291,7 +301,7 @@ void JournalWriter::sleep(std::uint32_t milliseconds) {
 }
 
 void JournalWriter::tableRead(bool found, const std::string& bytes) {
-    out.push_back(static_cast<char>(TABLE_READ));
+    beginLong(TABLE_READ);
     putVarint(out, pending);
     out.push_back(found ? 1 : 0);
     const std::string kept = bytes.substr(0, MAX_TABLE_BYTES);
@@ -305,10 +315,45 @@ void JournalWriter::counted(CallKind kind, std::uint32_t argument) {
     if (++calls % CHECKPOINT_CALLS != 0) {
         return;
     }
-    out.push_back(static_cast<char>(CHECKPOINT));
+    beginLong(CHECKPOINT);
     putVarint(out, pending);
     putLittleEndian(out, digest, DIGEST_BYTES);
     pending = 0;
+}
+
+void JournalWriter::emitShort(std::uint8_t code) {
+    if (recent.repeats(code)) {
+        ++copies;
+        recent.push(code);
+        return;
+    }
+    writeCopies(out);
+    copies = 0;
+    out.push_back(static_cast<char>(code));
+    recent.push(code);
+}
+
+void JournalWriter::beginLong(std::uint8_t code) {
+    writeCopies(out);
+    copies = 0;
+    out.push_back(static_cast<char>(code));
+    recent.push(RecentCodes::NONE);
+}
+
+// A few copies cost less as themselves than as a COPY record.
+void JournalWriter::writeCopies(std::string& to) const {
+    if (copies > COPIES_AS_BYTES_MAX) {
+        to.push_back(static_cast<char>(COPY));
+        putVarint(to, copies);
+        return;
+    }
+    RecentCodes replay = recent;
+    replay.rewind(copies);
+    for (std::uint32_t i = 0; i < copies; ++i) {
+        const int code = replay.threeBack();
+        to.push_back(static_cast<char>(code));
+        replay.push(code);
+    }
 }
 
 std::string JournalWriter::takeRecords() {
@@ -319,6 +364,7 @@ std::string JournalWriter::takeRecords() {
 
 std::string JournalWriter::ending(const Trailer& trailer) const {
     std::string end;
+    writeCopies(end);
     if (pending > 0) {
         end.push_back(static_cast<char>(RUN));
         putVarint(end, pending);
@@ -367,8 +413,16 @@ ReadStatus readJournal(const std::string& bytes, Journal& journal) {
     Prediction keys;
     std::uint32_t frameDelta = 0;
     std::uint32_t carried = 0;
+    RecentCodes recent;
+    std::uint32_t copiesLeft = 0;
     while (true) {
-        const std::uint8_t code = in.byte();
+        std::uint8_t code = 0;
+        if (copiesLeft > 0) {
+            --copiesLeft;
+            code = static_cast<std::uint8_t>(recent.threeBack());
+        } else {
+            code = in.byte();
+        }
         if (in.failed()) {
             return failure(in);
         }
@@ -376,7 +430,18 @@ ReadStatus readJournal(const std::string& bytes, Journal& journal) {
             journal.trailingCalls = carried;
             break;
         }
+        if (code == COPY) {
+            copiesLeft = in.varint();
+            if (in.failed() || copiesLeft <= COPIES_AS_BYTES_MAX) {
+                return in.truncated ? ReadStatus::Truncated : ReadStatus::Corrupt;
+            }
+            if (recent.threeBack() == RecentCodes::NONE) {
+                return ReadStatus::Corrupt;
+            }
+            continue;
+        }
         if (code == RUN) {
+            recent.push(RecentCodes::NONE);
             const std::uint32_t run = in.varint();
             if (run == 0 || carried + run < carried) {
                 return in.truncated ? ReadStatus::Truncated : ReadStatus::Corrupt;
@@ -384,6 +449,7 @@ ReadStatus readJournal(const std::string& bytes, Journal& journal) {
             carried += run;
             continue;
         }
+        recent.push((code & TWO_BIT_FORM) != 0 ? code : RecentCodes::NONE);
         Record record;
         if (!readRecord(in, code, keys, frameDelta, record) || in.failed()) {
             return in.truncated ? ReadStatus::Truncated : ReadStatus::Corrupt;

@@ -37,6 +37,13 @@ enum Code : std::uint8_t {
     KEY = 0x03,        // varint skip, varint key, varint answer
     TABLE_READ = 0x04, // varint skip, byte found, varint length, the bytes
     CHECKPOINT = 0x05, // varint skip, 4 bytes little-endian: the call digest so far
+    // varint n (more than COPIES_AS_BYTES_MAX): n one-byte records, each the same
+    // byte as the record three before it. Frames at 60 Hz step the millisecond
+    // clock 17, 17, 16, ..., so a steady game repeats every three frames.
+    COPY = 0x06,
+    // one byte ssss dddd: after ssss predicted calls, a tick (last long delta +
+    // dddd - 8) ms after the predicted one: an uneven frame of a busy machine.
+    NEAR_TICK = 0x07,
     // 01sss kkk: after sss predicted calls, key TOGGLE_KEYS[kkk] flips up/down.
     TOGGLE_FIRST = 0x40,
     // 10sss ddd: after sss predicted calls, a tick ddd + 1 ms after the predicted one.
@@ -46,10 +53,12 @@ enum Code : std::uint8_t {
     // each, a held key's extra polls included.
     FRAME_TICK_FIRST = 0xC0,
 };
+constexpr std::uint32_t COPIES_AS_BYTES_MAX = 2;
 constexpr int SHORT_SKIP_MAX = 7;
 constexpr int FRAME_SKIP_MAX = 15;
 constexpr std::uint32_t SMALL_TICK_MAX = 8;
 constexpr int FRAME_TICK_BIAS = 1;
+constexpr int NEAR_TICK_BIAS = 8;
 constexpr int TOGGLE_KEYS[8] = {0x0D, 0x12, 0x1B, 0x20, 0x25, 0x26, 0x27, 0x28};
 constexpr std::uint16_t KEY_DOWN_ANSWER = 0x8000;
 
@@ -119,6 +128,26 @@ class Prediction {
     std::uint32_t slept = 0;
 };
 
+// The codes of the last three records, for COPY: a one-byte record's code, or
+// NONE for a longer record.
+class RecentCodes {
+  public:
+    static constexpr int NONE = -1;
+    void push(int code) {
+        codes[next] = code;
+        next = (next + 1) % 3;
+    }
+    int threeBack() const { return codes[next]; }
+    bool repeats(int code) const { return code != NONE && codes[next] == code; }
+    // Back to where it stood `count` repeats ago (a repeat pushes its own code
+    // again, so only the position moves).
+    void rewind(std::uint32_t count) { next = static_cast<int>((next + 3 - count % 3) % 3); }
+
+  private:
+    int codes[3] = {NONE, NONE, NONE};
+    int next = 0;
+};
+
 // Encodes the calls of a run as they come. The bytes are taken in pieces
 // (takeRecords) so that a recorder can write them out as it goes.
 class JournalWriter {
@@ -137,6 +166,9 @@ class JournalWriter {
   private:
     // Every call ends here: counted into the digest, with a checkpoint when due.
     void counted(CallKind kind, std::uint32_t argument);
+    void emitShort(std::uint8_t code);
+    void beginLong(std::uint8_t code);
+    void writeCopies(std::string& to) const;
 
     std::string out;
     std::uint32_t pending = 0; // predicted calls not yet written
@@ -144,6 +176,8 @@ class JournalWriter {
     std::uint32_t digest = CALL_DIGEST_START;
     Prediction prediction;
     std::uint32_t frameDelta = 0;
+    RecentCodes recent;
+    std::uint32_t copies = 0; // one-byte records that repeated the one three before
 };
 
 } // namespace journalFormat

@@ -28,7 +28,7 @@ std::vector<Call> varietyOfCalls(unsigned seed, int count) {
     std::mt19937 random(seed);
     const int keys[] = {0x0D, 0x12, 0x1B, 0x20, 0x25, 0x26, 0x27, 0x28, 0x41, 0x300};
     const std::uint16_t answers[] = {0, KEY_DOWN_ANSWER, 1, 0xFFFF};
-    const std::uint32_t steps[] = {0, 0, 0, 1, 2, 8, 9, 16, 17, 33, 1000, 70000};
+    const std::uint32_t steps[] = {0, 0, 0, 1, 2, 8, 9, 12, 16, 17, 21, 33, 1000, 70000};
     std::vector<Call> calls;
     std::uint32_t now = 0xFFFFF000u; // wraps within the run
     while (static_cast<int>(calls.size()) < count) {
@@ -38,7 +38,7 @@ std::vector<Call> varietyOfCalls(unsigned seed, int count) {
             const std::uint16_t answer = random() % 8 == 0 ? answers[random() % 4] : 0;
             calls.push_back({CallKind::Key, key, answer});
         } else if (pick < 9) {
-            now += steps[random() % 12];
+            now += steps[random() % 14];
             calls.push_back({CallKind::Tick, 0, now});
         } else {
             const std::uint32_t ms = random() % 20;
@@ -152,13 +152,51 @@ TEST(JournalFormatTest, SteadyFramesCostOneByteEach) {
     EXPECT_LE(writer.takeRecords().size(), FRAMES + 6 * checkpoints + 4);
 }
 
-TEST(JournalFormatTest, EveryCutShortJournalIsTruncatedAndBrokenOnesAreToldApart) {
-    const std::string good = journalOf(varietyOfCalls(4, 500));
-    Journal journal;
-    ASSERT_EQ(readJournal(good, journal), ReadStatus::Ok);
-    for (std::size_t size = 1; size < good.size(); ++size) {
-        ASSERT_EQ(readJournal(good.substr(0, size), journal), ReadStatus::Truncated) << size;
+// At 60 Hz the millisecond clock steps 17, 17, 16: a game left alone repeats
+// every three frames, and a long run of them costs a few bytes in all.
+std::vector<Call> framesAt60Hz(int frames) {
+    std::vector<Call> calls;
+    std::uint32_t now = 1000;
+    for (int frame = 0; frame < frames; ++frame) {
+        now += frame % 3 == 2 ? 16 : 17;
+        calls.push_back({CallKind::Key, 0x1B, 0});
+        calls.push_back({CallKind::Tick, 0, now});
+        if (frame == frames / 2) {
+            calls.push_back({CallKind::Key, 0x25, KEY_DOWN_ANSWER}); // breaks the pattern once
+        }
     }
+    return calls;
+}
+
+TEST(JournalFormatTest, FramesThatRepeatEveryThreeCostAlmostNothingAndReplayExactly) {
+    const std::vector<Call> calls = framesAt60Hz(3600);
+    const std::string bytes = journalOf(calls);
+    const std::size_t checkpoints = calls.size() / CHECKPOINT_CALLS;
+    EXPECT_LT(bytes.size(), 100 + 12 * checkpoints)
+        << "header, trailer and each checkpoint's break";
+    Journal journal;
+    ASSERT_EQ(readJournal(bytes, journal), ReadStatus::Ok);
+    JournalReplayer replayer("r", journal, true);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const Call& call = calls[i];
+        if (call.kind == CallKind::Key) {
+            ASSERT_EQ(replayer.key(call.key), call.value) << "call " << i;
+        } else {
+            ASSERT_EQ(replayer.tick(), call.value) << "call " << i;
+        }
+    }
+}
+
+TEST(JournalFormatTest, EveryCutShortJournalIsTruncatedAndBrokenOnesAreToldApart) {
+    Journal journal;
+    for (const std::string& whole :
+         {journalOf(framesAt60Hz(200)), journalOf(varietyOfCalls(4, 500))}) {
+        ASSERT_EQ(readJournal(whole, journal), ReadStatus::Ok);
+        for (std::size_t size = 1; size < whole.size(); ++size) {
+            ASSERT_EQ(readJournal(whole.substr(0, size), journal), ReadStatus::Truncated) << size;
+        }
+    }
+    const std::string good = journalOf(varietyOfCalls(4, 500));
 
     const std::size_t records = encodeHeader({"9.9.9", true, "t"}).size();
     auto with = [&](std::size_t at, const std::string& bytes) {
@@ -182,6 +220,9 @@ TEST(JournalFormatTest, EveryCutShortJournalIsTruncatedAndBrokenOnesAreToldApart
          ReadStatus::Corrupt},
         {"a table flag of 2", with(MAGIC_BYTES + 7, "\x02"), ReadStatus::Corrupt},
         {"an empty run", with(records, std::string("\x01\x00", 2)), ReadStatus::Corrupt},
+        {"a copy with nothing before it", with(records, "\x06\x05"), ReadStatus::Corrupt},
+        {"a copy of two, which is written as bytes", with(records, "\x06\x02"),
+         ReadStatus::Corrupt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(readJournal(c.bytes, journal), c.status) << c.what;
