@@ -37,6 +37,8 @@ constexpr int KEY_PERIOD_MS = 250;
 constexpr int START_SECONDS = 5;
 constexpr int EXIT_TIMEOUT_SECONDS = 60;
 constexpr const char* JOURNAL = "last-run.zbj";
+constexpr int QUIT_ATTEMPTS = 12;
+constexpr int QUIT_STEP_MS = 700;
 
 [[noreturn]] void fail(const std::string& why) {
     std::fprintf(stderr, "zorblax_journal_bench: %s\n", why.c_str());
@@ -102,15 +104,32 @@ void tapKey(Display* display, KeySym key) {
     std::this_thread::sleep_for(std::chrono::milliseconds(KEY_PERIOD_MS - KEY_HOLD_MS));
 }
 
-// Up from the first entry goes to the last, Quit.
-void quitFromMenu(Display* display) {
-    tapKey(display, XK_Up);
-    tapKey(display, XK_Return);
+bool running(pid_t pid) {
+    return waitpid(pid, nullptr, WNOHANG) == 0;
+}
+
+// From a game, its score screen or the menu: Escape ends a game, Space leaves
+// the score screen, and Up from the first entry goes to the last, Quit. A busy
+// machine may miss a tap; the sequence is tried again until the game ends.
+void quit(Display* display, pid_t pid) {
+    for (int attempt = 0; attempt < QUIT_ATTEMPTS && running(pid); ++attempt) {
+        for (const KeySym key : {XK_Escape, XK_space, XK_Up, XK_Return}) {
+            tapKey(display, key);
+            std::this_thread::sleep_for(std::chrono::milliseconds(QUIT_STEP_MS));
+        }
+    }
 }
 
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The journal being written, as far as it is on disk.
+std::uintmax_t partSize(const fs::path& folder) {
+    std::error_code missing;
+    const std::uintmax_t size = fs::file_size(folder / (std::string(JOURNAL) + ".part"), missing);
+    return missing ? 0 : size;
 }
 
 double bytesPerMinute(const fs::path& folder, double seconds) {
@@ -136,7 +155,7 @@ int main(int argc, char** argv) {
     pid_t pid = startGame(game, idle, {});
     std::this_thread::sleep_for(std::chrono::seconds(START_SECONDS));
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    quitFromMenu(display);
+    quit(display, pid);
     waitForExit(pid);
     std::printf("journal_idle_bytes_per_min %.0f\n", bytesPerMinute(idle, secondsSince(start)));
 
@@ -146,18 +165,28 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::seconds(START_SECONDS));
     tapKey(display, XK_Return);
     start = Clock::now();
+    std::uintmax_t sizeAtGameStart = partSize(busy);
+    while (partSize(busy) == sizeAtGameStart && secondsSince(start) < seconds / 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    sizeAtGameStart = partSize(busy);
+    const double startedAt = secondsSince(start);
+    // The journal is written out in pieces: the rate is taken from the first
+    // piece written in the game to the last one.
+    std::uintmax_t lastSize = sizeAtGameStart;
+    double lastAt = startedAt;
     const KeySym keys[] = {XK_Left, XK_Alt_L, XK_Right, XK_space};
     for (int i = 0; secondsSince(start) < seconds; ++i) {
         tapKey(display, keys[i % 4]);
+        if (partSize(busy) != lastSize) {
+            lastSize = partSize(busy);
+            lastAt = secondsSince(start);
+        }
     }
-    const double played = secondsSince(start);
-    tapKey(display, XK_Escape);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    tapKey(display, XK_space);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    quitFromMenu(display);
+    quit(display, pid);
     waitForExit(pid);
-    std::printf("journal_busy_bytes_per_min %.0f\n", bytesPerMinute(busy, played));
+    const double grown = static_cast<double>(lastSize - sizeAtGameStart);
+    std::printf("journal_busy_bytes_per_min %.0f\n", grown * 60.0 / (lastAt - startedAt));
 
     journalFormat::Journal journal;
     if (journalFormat::readJournal(readBytes(busy / JOURNAL), journal) !=
