@@ -5,11 +5,13 @@
 // A journal is MAGIC, FORMAT_VERSION, the program's version, the header (the
 // high-score file as the run found it), the records, END_OF_RECORDS and the
 // trailer (each game's final score, a digest of the final table, a digest of
-// every call's kind). Records hold
-// only the answers a replay could not predict: a key's answer is predicted to be
-// the key's previous one, a tick to be the previous tick plus what was slept
-// since. Every record first counts the predicted calls that came before it.
+// every call's kind). Records hold only the answers a replay could not
+// predict: a key's answer is predicted to be the key's previous one, a tick to
+// be the previous tick plus what was slept since. Every record first counts the
+// predicted calls that came before it.
 #pragma once
+
+#include "platform/platform.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -59,8 +61,9 @@ constexpr int FRAME_SKIP_MAX = 15;
 constexpr std::uint32_t SMALL_TICK_MAX = 8;
 constexpr int FRAME_TICK_BIAS = 1;
 constexpr int NEAR_TICK_BIAS = 8;
-constexpr int TOGGLE_KEYS[8] = {0x0D, 0x12, 0x1B, 0x20, 0x25, 0x26, 0x27, 0x28};
-constexpr std::uint16_t KEY_DOWN_ANSWER = 0x8000;
+constexpr int TOGGLE_KEYS[8] = {VK_RETURN, VK_MENU, VK_ESCAPE, VK_SPACE,
+                                VK_LEFT,   VK_UP,   VK_RIGHT,  VK_DOWN};
+constexpr std::uint16_t KEY_DOWN_ANSWER = KEY_DOWN_BIT;
 
 struct Header {
     std::string programVersion;

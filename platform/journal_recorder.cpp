@@ -13,8 +13,6 @@ namespace {
 // idle menu does not write every frame.
 constexpr std::size_t FLUSH_BYTES = 512;
 constexpr mode_t NEW_FILE_MODE = 0666;
-// A failure to record is the player's to know, but once is enough.
-bool failureReported = false;
 
 bool writeAll(int fd, const std::string& bytes, std::size_t from) {
     const char* data = bytes.data() + from;
@@ -55,24 +53,24 @@ void syncDirectory(const std::string& path) {
 JournalRecorder::JournalRecorder(const std::string& path, const std::string& programVersion)
     : path(path), partPath(path + ".part") {
     header.programVersion = programVersion;
-    fd = ::open(partPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, NEW_FILE_MODE);
+    fd = ::open(partPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, NEW_FILE_MODE);
     if (fd < 0) {
         fail(partPath, errno);
         return;
     }
-    // Two copies of the game in one directory must not write one file together.
+    // A link in its place is refused (O_NOFOLLOW), not written through. Two
+    // copies of the game in one directory must not write one file together.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
         fd = -1;
         if (error == EWOULDBLOCK) {
-            if (!failureReported) {
-                failureReported = true;
+            if (!reported) {
+                reported = true;
                 std::printf("%s: another copy of the game is recording there; this run is not "
                             "recorded\n",
                             partPath.c_str());
             }
-            failed = true;
             return;
         }
         fail(partPath, error);
@@ -88,7 +86,6 @@ JournalRecorder::~JournalRecorder() {
 }
 
 void JournalRecorder::fail(const std::string& file, int error) {
-    failed = true;
     if (fd >= 0) {
         // What was written is of no use, and a full disk wants the space back.
         ::unlink(partPath.c_str());
@@ -99,8 +96,8 @@ void JournalRecorder::fail(const std::string& file, int error) {
 }
 
 void JournalRecorder::report(const std::string& file, int error) {
-    if (!failureReported) {
-        failureReported = true;
+    if (!reported) {
+        reported = true;
         std::printf("%s: cannot write the journal (%s); the game goes on\n", file.c_str(),
                     std::strerror(error));
         std::fflush(stdout);
@@ -174,8 +171,8 @@ std::string JournalRecorder::wholeJournal() const {
 bool JournalRecorder::keepCopy(const std::string& copyPath) {
     records += writer.takeRecords();
     const std::string temporary = copyPath + ".part";
-    const int copy =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, NEW_FILE_MODE);
+    const int copy = ::open(temporary.c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, NEW_FILE_MODE);
     if (copy < 0) {
         report(temporary, errno);
         return false;

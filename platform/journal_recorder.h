@@ -33,12 +33,13 @@ class JournalRecorder {
     std::string wholeJournal() const;
     // The run's own journal cannot be written: it is given up, said once.
     void fail(const std::string& file, int error);
-    static void report(const std::string& file, int error);
+    // A failure to record is the player's to know, but once is enough.
+    void report(const std::string& file, int error);
 
     std::string path;
     std::string partPath;
-    int fd = -1;
-    bool failed = false;
+    int fd = -1; // -1 once the journal is closed or given up
+    bool reported = false;
     journalFormat::JournalWriter writer;
     journalFormat::Header header;
     bool headerKnown = false; // the header holds the first read of the table

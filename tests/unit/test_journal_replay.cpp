@@ -245,26 +245,44 @@ TEST(JournalRecorderTest, TheRunIsInItsPartFileUntilClosedThenWholeUnderItsName)
     EXPECT_EQ(whole.trailer.tableDigest, tableDigest("after"));
 }
 
-TEST(JournalRecorderTest, AJournalThatCannotBeWrittenIsSaidOnceAndTheOldOneKept) {
-    TempDirectory folder("zorblax-journal");
-    const std::string old = folder.file("old.zbj");
-    { std::ofstream(old, std::ios::binary) << "the last run"; }
-    testing::internal::CaptureStdout();
-    {
-        // The file's ".part" cannot be made: a directory holds its name.
-        ASSERT_EQ(::mkdir((old + ".part").c_str(), 0755), 0);
-        JournalRecorder recorder(old, "1");
-        recorder.tableRead(true, "t");
-        for (int i = 0; i < 1000; ++i) {
-            recorder.tick(static_cast<std::uint32_t>(i * 20));
+TEST(JournalRecorderTest, AJournalThatCannotBeWrittenIsSaidOnceAndNoFileIsHarmed) {
+    const struct {
+        const char* what;
+        void (*block)(const std::string& part, const std::string& precious);
+    } cases[] = {
+        {"a directory holds the name",
+         [](const std::string& part, const std::string&) {
+             ASSERT_EQ(::mkdir(part.c_str(), 0755), 0);
+         }},
+        {"a link to another file holds the name",
+         [](const std::string& part, const std::string& precious) {
+             ASSERT_EQ(::symlink(precious.c_str(), part.c_str()), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDirectory folder("zorblax-journal");
+        const std::string old = folder.file("old.zbj");
+        const std::string precious = folder.file("data.dat");
+        std::ofstream(old, std::ios::binary) << "the last run";
+        std::ofstream(precious, std::ios::binary) << "the table";
+        c.block(old + ".part", precious);
+        testing::internal::CaptureStdout();
+        {
+            JournalRecorder recorder(old, "1");
+            recorder.tableRead(true, "t");
+            for (int i = 0; i < 1000; ++i) {
+                recorder.tick(static_cast<std::uint32_t>(i * 20));
+            }
+            EXPECT_FALSE(recorder.keepCopy(folder.file("missing/kept.zbj")));
+            recorder.close();
         }
-        EXPECT_FALSE(recorder.keepCopy(folder.file("missing/kept.zbj")));
-        recorder.close();
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        EXPECT_NE(said.find("old.zbj.part: cannot write the journal ("), std::string::npos) << said;
+        EXPECT_EQ(readFile(old), "the last run");
+        EXPECT_EQ(readFile(precious), "the table");
     }
-    const std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
-    EXPECT_NE(said.find("old.zbj.part: cannot write the journal ("), std::string::npos) << said;
-    EXPECT_EQ(readFile(old), "the last run");
 }
 
 } // namespace
