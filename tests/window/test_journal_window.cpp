@@ -101,6 +101,7 @@ class JournalWindowTest : public PlayerTest {
 };
 
 TEST_F(JournalWindowTest, RecordedRunKeepsItsEntryAndVerifiesWithoutTouchingThePlayersFiles) {
+    folder.writeBytes("journal-123456-fallen.zbj", "an entry no longer in the table");
     playNameEntry();
     ASSERT_FALSE(HasFatalFailure());
     const std::set<std::string> after = filesIn(folder);
@@ -112,7 +113,7 @@ TEST_F(JournalWindowTest, RecordedRunKeepsItsEntryAndVerifiesWithoutTouchingTheP
             kept.push_back(name);
         }
     }
-    ASSERT_EQ(kept.size(), 1u) << "one entry was made";
+    ASSERT_EQ(kept.size(), 1u) << "one entry was made, and the fallen entry's journal is gone";
     EXPECT_EQ(kept[0].rfind("journal-0-c", 0), 0u) << kept[0];
     const std::string table = folder.readBytes("data.dat");
     ASSERT_NE(table, tableAllBelowZero()) << "the entry was saved";
@@ -130,6 +131,38 @@ TEST_F(JournalWindowTest, RecordedRunKeepsItsEntryAndVerifiesWithoutTouchingTheP
         EXPECT_EQ(filesIn(elsewhere), before);
         EXPECT_EQ(elsewhere.readBytes("data.dat"), defaultTable());
     }
+}
+
+TEST_F(JournalWindowTest, RecordOptionWritesThatJournalOnly) {
+    startGame({"--record", "mine.zbj"});
+    chooseMenuEntry(0, wallsShown);
+    ASSERT_TRUE(tapUntil("Escape", TAP_MS, textScreenShown));
+    ASSERT_TRUE(tapUntil("space", TAP_MS, menuShown));
+    quitFromMenu();
+    EXPECT_FALSE(folder.exists(LAST_RUN));
+    GameFolder elsewhere;
+    elsewhere.writeBytes("mine.zbj", folder.readBytes("mine.zbj"));
+    auto run = verify(elsewhere, "mine.zbj");
+    expectVerified(*run, "mine.zbj", "1 game: 0");
+}
+
+// A journal that cannot be written costs one line; the game plays and quits as always.
+TEST_F(JournalWindowTest, AnUnwritableJournalIsSaidOnceAndTheGamePlaysOn) {
+    std::filesystem::create_directory(folder.file(std::string(LAST_RUN) + ".part"));
+    startGame();
+    chooseMenuEntry(0, wallsShown);
+    ASSERT_TRUE(tapUntil("Escape", TAP_MS, textScreenShown));
+    ASSERT_TRUE(tapUntil("space", TAP_MS, menuShown));
+    quitFromMenu();
+    const std::vector<std::string> lines = consoleLines(game->standardOutput());
+    int said = 0;
+    for (const std::string& line : lines) {
+        said += line.find("cannot write the journal") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(said, 1) << game->standardOutput();
+    EXPECT_EQ(lines.back(), "thank you for playing!");
+    EXPECT_FALSE(folder.exists(LAST_RUN));
+    EXPECT_EQ(folder.readBytes("data.dat"), defaultTable());
 }
 
 TEST_F(JournalWindowTest, CommittedJournalsReplayAsRecorded) {
