@@ -201,6 +201,7 @@ for figure in idle_cpu_percent process_credits_cpu_percent process_game_cpu_perc
     echo "Threads, ${figure} at ${size}:${line}"
   done
 done
+tools/bench/journal_bench.sh "$build" "$game" "$work/data" "$runs"
 echo
 echo "Resident memory at the end of a run (medians): $(median rss_anon_mb) MB private," \
   "$(median rss_file_mb) MB mapped files (libraries), $(median rss_shmem_mb) MB shared;" \

@@ -39,6 +39,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             result.windowed = true;
         } else if (std::strcmp(arg, "--stretch") == 0) {
             result.stretch = true;
+        } else if (std::strcmp(arg, "--record") == 0 && i + 1 < argc) {
+            result.recordFile = argv[++i];
+        } else if (std::strcmp(arg, "--replay") == 0 && i + 1 < argc) {
+            result.replayFile = argv[++i];
+        } else if (std::strcmp(arg, "--verify") == 0) {
+            result.verify = true;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             result.action = CommandLine::Action::ShowHelp;
             return result;
@@ -61,12 +67,21 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             return result;
         }
     }
+    // A replay records nothing, and only a replay can be verified.
+    const bool replaying = !result.replayFile.empty();
+    if ((replaying && !result.recordFile.empty()) || (result.verify && !replaying)) {
+        result.action = CommandLine::Action::Reject;
+        result.rejected = replaying ? "--record" : "--verify";
+    }
     return result;
 }
 
 std::string usageText(const std::string& programName) {
     return "Usage: " + programName +
            " [--windowed] [--stretch] [--help] [--version] [GLUT options]\n"
+           "       " +
+           programName +
+           " [--windowed] [--stretch] --replay FILE [--verify]\n"
            "Zorblax, a 3D falling-block puzzle game. Run it in the folder that holds\n"
            "its data files; it keeps its high scores there in \"data.dat\".\n"
            "\n"
@@ -75,6 +90,11 @@ std::string usageText(const std::string& programName) {
            "                4:3 picture, centred between black bars\n"
            "  --help        print this help and exit\n"
            "  --version     print the name and version and exit\n"
+           "  --record FILE record the run's keys and clock into the journal FILE\n"
+           "                (without it, into \"last-run.zbj\" beside the high scores)\n"
+           "  --replay FILE play the run in the journal FILE back\n"
+           "  --verify      with --replay: as fast as it draws, then say whether the run\n"
+           "                came out as recorded (status 0) or not (status 1)\n"
            "\n"
            "GLUT options -display DISPLAY, -geometry WxH+X+Y, -direct, -indirect,\n"
            "-iconic, -gldebug and -sync are handed to GLUT.\n"

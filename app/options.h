@@ -10,6 +10,9 @@ struct CommandLine {
     bool windowed = false;
     bool stretch = false;              // fill the window instead of keeping the 4:3 picture
     std::string rejected;              // the argument that was not understood
+    std::string recordFile;            // --record FILE: journal the run there
+    std::string replayFile;            // --replay FILE: play a journal back
+    bool verify = false;               // --verify: check the replay, as fast as it draws
     std::vector<std::string> glutArgs; // program name first, then GLUT's own options
 };
 

@@ -2,13 +2,16 @@
 
 #include "app/data_files.h"
 #include "app/frame_limiter.h"
+#include "app/journal_start.h"
 #include "app/menu_repaint.h"
 #include "app/options.h"
 #include "frontend/app_state.h"
 #include "frontend/high_scores.h"
 #include "frontend/menu.h"
 #include "frontend/screens.h"
+#include "game/game.h"
 #include "game/game_runner.h"
+#include "platform/journal.h"
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "render/game_scene.h"
@@ -75,6 +78,7 @@ void drawScreen() {
         gameRunner.start(0);
         while (gameRunner.advance()) {
         }
+        journal::noteGameEnd(lastScore);
         appState = STATE_MENU;
         showGameOver();
         break;
@@ -87,7 +91,7 @@ void drawScreen() {
         appState = STATE_MENU;
         break;
     case STATE_QUIT:
-        std::exit(EXIT_SUCCESS);
+        std::exit(journal::endOfRun(EXIT_SUCCESS));
     default:
         break;
     }
@@ -172,6 +176,10 @@ int runZorblax(int argc, char** argv) {
         std::cerr << programName << ": unknown option '" << commandLine.rejected << "'\n"
                   << usageText(programName);
         return EXIT_USAGE;
+    }
+    const int journalStatus = startJournal(commandLine);
+    if (journalStatus != EXIT_SUCCESS) {
+        return journalStatus;
     }
 
     checkDataFiles();

@@ -1,5 +1,8 @@
 #include "frontend/high_scores.h"
 
+#include "platform/journal.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -69,44 +72,59 @@ void sayFailure(const char* what, const std::string& reason) {
     std::cout << what << ' ' << tablePath << ": " << reason << std::endl;
 }
 
-enum class ReadOutcome { Read, Missing, Failed };
+using ReadOutcome = journal::TableOutcome;
 
-// Every read of the table's bytes goes through here, at start-up and again
-// under the lock of a save. Fills `table` with up to its first 200 bytes, the
-// rest zero. Never blocks on a pipe or a device put in the table's place.
-ReadOutcome readTableFile(Table& table, std::string& reason) {
-    std::memset(table, 0, sizeof(Table));
+// Why the last read of the file failed, for the console.
+std::string readFailure;
+
+// Up to a whole table of the file's bytes. Never blocks on a pipe or a device
+// put in the table's place.
+ReadOutcome readTableBytes(std::string& bytes) {
+    bytes.clear();
     const int fd = ::open(tablePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        reason = errorText(errno);
-        return errno == ENOENT ? ReadOutcome::Missing : ReadOutcome::Failed;
+        readFailure = errorText(errno);
+        return errno == ENOENT ? ReadOutcome::Missing : ReadOutcome::Unreadable;
     }
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        reason = S_ISDIR(status.st_mode) ? errorText(EISDIR) : "not a regular file";
+        readFailure = S_ISDIR(status.st_mode) ? errorText(EISDIR) : "not a regular file";
         ::close(fd);
-        return ReadOutcome::Failed;
+        return ReadOutcome::Unreadable;
     }
-    char* bytes = reinterpret_cast<char*>(table);
-    std::size_t filled = 0;
-    while (filled < sizeof(Table)) {
-        const ssize_t got = ::read(fd, bytes + filled, sizeof(Table) - filled);
+    char buffer[HIGH_SCORE_FILE_BYTES];
+    while (bytes.size() < sizeof buffer) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer - bytes.size());
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
-            reason = errorText(errno);
+            readFailure = errorText(errno);
             ::close(fd);
-            std::memset(table, 0, sizeof(Table));
-            return ReadOutcome::Failed;
+            bytes.clear();
+            return ReadOutcome::Unreadable;
         }
         if (got == 0) {
             break;
         }
-        filled += static_cast<std::size_t>(got);
+        bytes.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
-    return ReadOutcome::Read;
+    return ReadOutcome::Found;
+}
+
+// Every read of the table goes through here, at start-up and again under the
+// lock of a save, and through the journal: a recorded run notes what it read,
+// and a replay is given that instead of reading the player's file. Fills
+// `table` with up to its first 200 bytes, the rest zero.
+ReadOutcome readTableFile(Table& table, std::string& reason) {
+    readFailure = "as when the run was recorded";
+    std::string bytes;
+    const ReadOutcome outcome = journal::passTableRead(bytes, readTableBytes);
+    std::memset(table, 0, sizeof(Table));
+    std::memcpy(table, bytes.data(), std::min(bytes.size(), sizeof(Table)));
+    reason = readFailure;
+    return outcome;
 }
 
 // The folder the table lies in, where its lock and temporary files go too.
@@ -123,6 +141,9 @@ std::string tableDirectory() {
 class TableLock {
   public:
     TableLock() {
+        if (journal::replaying()) {
+            return; // a replay touches none of the player's files
+        }
         const std::string lockPath = tablePath + HIGH_SCORE_LOCK_SUFFIX;
         fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, NEW_FILE_MODE);
         int result = -1;
@@ -186,6 +207,10 @@ void syncTableDirectory() {
 // (never an existing path, so nothing left behind is followed or reused) that
 // replaces the old one in a single rename, only once it is whole on disk.
 bool writeTableFile(const Table& table, std::string& reason) {
+    // A replay's table goes nowhere the player keeps scores.
+    if (!journal::tableWriteAllowed(reinterpret_cast<const char*>(table), sizeof(Table))) {
+        return true;
+    }
     std::string temporary = tablePath + HIGH_SCORE_TEMP_SUFFIX;
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -248,7 +273,7 @@ void HighScoreTable::loadOrCreate() {
         std::cout << CREATE_FAILURE_MESSAGE << std::endl;
         sayFailure("Unable to save", reason);
         fillWithDefaults(entries);
-    } else if (outcome == ReadOutcome::Failed) {
+    } else if (outcome == ReadOutcome::Unreadable) {
         // Played with the defaults in memory; the file is left as it is.
         sayFailure("Unable to read", reason);
         fillWithDefaults(entries);
@@ -273,10 +298,18 @@ void HighScoreTable::insertAt(int position, const char* name, std::int32_t score
     entries[position].score = score;
 }
 
-void HighScoreTable::saveWithNewEntry(int position, const char* name, std::int32_t score) {
+int HighScoreTable::saveWithNewEntry(int position, const char* name, std::int32_t score) {
     insertAt(position, name, score);
-    unsaved.push_back(entries[position]);
+    const HighScoreEntry added = entries[position];
+    unsaved.push_back(added);
     save();
+    // Another copy's save may have moved it, or left no room for it.
+    for (int i = 0; i < HIGH_SCORE_COUNT; ++i) {
+        if (std::memcmp(&entries[i], &added, sizeof added) == 0) {
+            return i;
+        }
+    }
+    return NO_PLACE;
 }
 
 bool HighScoreTable::save() {
@@ -288,14 +321,14 @@ bool HighScoreTable::save() {
     std::string reason;
     Table onDisk;
     const ReadOutcome outcome = readTableFile(onDisk, reason);
-    if (outcome == ReadOutcome::Failed) {
+    if (outcome == ReadOutcome::Unreadable) {
         // Whatever is there, it is not a table this game can read: left alone.
         sayFailure("Unable to save", reason);
         return false;
     }
     // Another copy saved since this one last read or wrote: its table, with
     // this one's new entries put where they now belong.
-    if (outcome == ReadOutcome::Read && !sameTable(onDisk, stored)) {
+    if (outcome == ReadOutcome::Found && !sameTable(onDisk, stored)) {
         HighScoreTable merged;
         copyTable(merged.entries, onDisk);
         for (const HighScoreEntry& added : unsaved) {

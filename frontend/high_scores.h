@@ -56,8 +56,9 @@ class HighScoreTable {
     void insertAt(int position, const char* name, std::int32_t score);
 
     // insertAt, then save: the entry is kept until it is saved, and goes where
-    // it belongs in whatever another copy of the game saved meanwhile.
-    void saveWithNewEntry(int position, const char* name, std::int32_t score);
+    // it belongs in whatever another copy of the game saved meanwhile. Returns
+    // where it stands then, or NO_PLACE if that table had no room for it.
+    int saveWithNewEntry(int position, const char* name, std::int32_t score);
 
     // Replaces the table's file under the lock. When the file still holds what
     // this table last read or wrote, the table is written as it is; otherwise

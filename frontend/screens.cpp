@@ -1,6 +1,7 @@
 #include "frontend/screens.h"
 
 #include "frontend/high_scores.h"
+#include "frontend/kept_journals.h"
 #include "game/game.h"
 #include "platform/input_screen.h"
 #include "platform/key_guard.h"
@@ -256,6 +257,7 @@ void enterName(int position) {
     glColor3f(WHITE, WHITE, WHITE);
     // The entry goes where it belongs in the table as saved now, which another
     // copy of the game may have changed since this one read it.
-    highScores.saveWithNewEntry(position, entry.name, lastScore);
+    const int stored = highScores.saveWithNewEntry(position, entry.name, lastScore);
+    keepJournalsOfTable(highScores, stored);
     Sleep(COMMIT_PAUSE_MS);
 }

@@ -2,7 +2,7 @@
 // polls: the game handles no SDL events of its own.
 #include "platform/pad_sdl.h"
 
-#include "platform/platform.h"
+#include "platform/live_input.h"
 
 #include <SDL2/SDL.h>
 
@@ -103,7 +103,9 @@ bool started(PadState& pads) {
 }
 
 void pump(PadState& pads) {
-    const std::uint32_t now = GetTickCount();
+    // The live clock, never the journaled one: a replay pumps no pads, so the
+    // pump must add no answer to the run's journal.
+    const std::uint32_t now = liveTickCount();
     if (pads.pumped && now == pads.lastPump) {
         return;
     }

@@ -1,10 +1,11 @@
-// Real platform back end: key state straight from the X server's key map on a
+// Real platform back end, the live answers behind the journal's services
+// (journal_services.cpp): key state straight from the X server's key map on a
 // connection of our own, so keys stay current inside loops that handle no events,
-// merged with the pads' buttons.
-// The key map is the whole display's, so keys count only while the game's
-// window has the keyboard focus.
+// merged with the pads' buttons. The key map is the whole display's, so keys
+// count only while the game's window has the keyboard focus.
 #include "platform/key_focus.h"
 #include "platform/live_controls.h"
+#include "platform/live_input.h"
 #include "platform/pad_sdl.h"
 #include "platform/platform.h"
 
@@ -134,7 +135,7 @@ void keyFocus::setGameDisplay(const char* displayName) {
     gameDisplayName = named ? displayName : "";
 }
 
-std::uint16_t GetAsyncKeyState(int virtualKey) {
+std::uint16_t liveKeyState(int virtualKey) {
     // The player's keys and the pad's inputs for this key on the current screen.
     const KeySources& sources = liveKeySources(virtualKey);
     Display* display = keyDisplay();
@@ -154,7 +155,7 @@ std::uint16_t GetAsyncKeyState(int virtualKey) {
     return display == nullptr || gameWindowHasFocus(display) ? KEY_DOWN_BIT : 0;
 }
 
-std::uint32_t GetTickCount() {
+std::uint32_t liveTickCount() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * MS_PER_SECOND +
@@ -162,7 +163,7 @@ std::uint32_t GetTickCount() {
     return static_cast<std::uint32_t>(ms);
 }
 
-void Sleep(std::uint32_t milliseconds) {
+void liveSleep(std::uint32_t milliseconds) {
     timespec wait{};
     wait.tv_sec = milliseconds / MS_PER_SECOND;
     wait.tv_nsec = static_cast<long>(milliseconds % MS_PER_SECOND) * NS_PER_MS;

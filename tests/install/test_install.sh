@@ -239,7 +239,8 @@ LC_ALL=C.UTF-8 MANWIDTH=$MAN_READ_WIDTH man -l "$manPage" 2>/dev/null | tr -s ' 
 for topic in NAME SYNOPSIS OPTIONS CONTROLS FILES "EXIT STATUS" DIAGNOSTICS "Zorblax $VERSION" \
     --windowed --help --version -display -geometry "~/.local/share/zorblax" XDG_DATA_HOME data.dat \
     "not a TileFile, exiting...." "Unable to load JPG File!" \
-    "Unable to load TGA File!Error, MB_OK" "Error making new data file..!!"; do
+    "Unable to load TGA File!Error, MB_OK" "Error making new data file..!!" \
+    --record --replay --verify last-run.zbj; do
     check "the manual page covers '$topic'" contains "$scratch/man-wide.txt" "$topic"
 done
 

@@ -78,4 +78,37 @@ TEST(CommandLineTest, VersionIsTheNameAndADottedVersionOnOneLine) {
         << version;
 }
 
+TEST(CommandLineTest, JournalOptionsTakeTheirFileAndOnlyAReplayIsVerified) {
+    const CommandLine recorded = parse({"--record", "run.zbj", "--windowed"});
+    EXPECT_EQ(recorded.action, CommandLine::Action::Play);
+    EXPECT_EQ(recorded.recordFile, "run.zbj");
+    EXPECT_TRUE(recorded.windowed);
+    EXPECT_EQ(recorded.glutArgs.size(), 1u) << "the file is not GLUT's";
+
+    const CommandLine verified = parse({"--replay", "--verify", "--verify"});
+    EXPECT_EQ(verified.action, CommandLine::Action::Play);
+    EXPECT_EQ(verified.replayFile, "--verify") << "the word after --replay is its file";
+    EXPECT_TRUE(verified.verify);
+
+    const struct {
+        std::vector<const char*> args;
+        const char* rejected;
+    } cases[] = {
+        {{"--record"}, "--record"}, // its file is missing
+        {{"--replay"}, "--replay"},
+        {{"--verify"}, "--verify"}, // nothing to verify
+        {{"--record", "a.zbj", "--verify"}, "--verify"},
+        {{"--replay", "a.zbj", "--record", "b.zbj"}, "--record"}, // a replay records nothing
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = parse(c.args);
+        EXPECT_EQ(line.action, CommandLine::Action::Reject) << c.rejected;
+        EXPECT_EQ(line.rejected, c.rejected);
+    }
+    const std::string usage = usageText("zorblax");
+    for (const char* word : {"--record FILE", "--replay FILE", "--verify", "last-run.zbj"}) {
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+    }
+}
+
 } // namespace

@@ -1,0 +1,17 @@
+// The journals kept beside the high-score table: one for each entry a recorded
+// run made, named after the entry's score and name, so that a player can watch
+// the game behind it with --replay.
+#pragma once
+
+#include "frontend/high_scores.h"
+
+#include <string>
+
+// "journal-<score>-<name>.zbj": letters and digits as they are (lower case, as
+// the table comes to show them), a blank as '_', anything else as %XX.
+std::string keptJournalName(const HighScoreEntry& entry);
+
+// After a save that put this run's game at `position` (NO_PLACE: nowhere): keeps the run's journal
+// under the entry's name and removes the kept journals of entries no longer in
+// the table. Does nothing unless the run is recorded.
+void keepJournalsOfTable(const HighScoreTable& table, int position);

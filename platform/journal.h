@@ -1,0 +1,67 @@
+// The input journal: a run's every answer from the key, clock and sleep
+// services (platform.h), written down while recording and given back while
+// replaying, so that a run can be watched again and checked. Any layer may
+// include this; the game above the platform asks it only about the files a run
+// depends on (the high-score table) and tells it each game's final score.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace journal {
+
+// Exit statuses of a replay: the run differed from its journal, or the journal
+// could not be read.
+constexpr int EXIT_DIFFERS = 1;
+constexpr int EXIT_BAD_JOURNAL = 2;
+
+// Where every run is recorded when no journal is asked for, in the working directory.
+constexpr const char* LAST_RUN_FILE = "last-run.zbj";
+// A journal being written carries this after its name until the run ends.
+constexpr const char* PART_SUFFIX = ".part";
+
+// Records the run into `path` from now until the process exits. When the
+// journal cannot be written, says so once on the console and the run goes on.
+void startRecording(const std::string& path, const std::string& programVersion);
+
+// Reads the journal at `path` and answers the services from it from now on.
+// Returns 0, or EXIT_BAD_JOURNAL after one line on standard error. Verifying
+// answers without waiting; otherwise ticks come at the recorded pace.
+int startReplay(const std::string& path, bool verify);
+
+bool recording();
+bool replaying();
+bool verifying();
+
+// How a read of the high-score file went; stored as one byte in a journal.
+enum class TableOutcome : std::uint8_t { Missing = 0, Found = 1, Unreadable = 2 };
+
+// Reads the high-score file through `readFile`: recording notes the outcome and
+// the bytes; replaying never calls it and gives the recorded ones instead.
+TableOutcome passTableRead(std::string& bytes, TableOutcome (*readFile)(std::string& bytes));
+// Whether the high-score file may be written with `bytes` now: a replay never
+// writes it. The bytes become the table whose digest ends the journal.
+bool tableWriteAllowed(const char* bytes, std::size_t size);
+
+// A game ended with this score.
+void noteGameEnd(std::int32_t score);
+
+// Writes the journal as it stands now, complete, to `path` (replacing it), for
+// a table entry this run made. Returns whether it was written; nothing happens
+// while replaying.
+bool keepCopy(const std::string& path);
+
+// The run is about to end through exit() with `status`: a recording is closed,
+// a replay checks that its journal is used up. Returns the status to exit with.
+int endOfRun(int status);
+
+// For the services' back end (journal_services.cpp) only.
+std::uint16_t replayKey(int virtualKey);
+std::uint32_t replayTick();
+void replaySleep(std::uint32_t milliseconds);
+void recordKey(int virtualKey, std::uint16_t answer);
+void recordTick(std::uint32_t answer);
+void recordSleep(std::uint32_t milliseconds);
+
+} // namespace journal

@@ -1,0 +1,500 @@
+#include "platform/journal_format.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace journalFormat {
+
+namespace {
+
+constexpr int VARINT_MAX_BYTES = 5;
+constexpr std::uint8_t VARINT_MORE = 0x80;
+constexpr std::uint8_t VARINT_BITS = 0x7F;
+constexpr std::uint8_t TWO_BIT_FORM = 0xC0;
+constexpr std::uint8_t SKIP_BITS = 0x38;
+constexpr std::uint8_t LOW_BITS = 0x07;
+constexpr int SKIP_SHIFT = 3;
+constexpr std::uint8_t FRAME_SKIP_BITS = 0x3C;
+constexpr std::uint8_t FRAME_DELTA_BITS = 0x03;
+constexpr int FRAME_SKIP_SHIFT = 2;
+constexpr int NIBBLE_BITS = 4;
+constexpr std::uint32_t NIBBLE_MASK = 0x0F;
+constexpr int DIGEST_BYTES = 4;
+constexpr int TABLE_DIGEST_BYTES = 8;
+constexpr std::uint64_t FNV64_START = 14695981039346656037ull;
+constexpr std::uint64_t FNV64_PRIME = 1099511628211ull;
+constexpr std::uint32_t FNV32_PRIME = 16777619u;
+
+void putVarint(std::string& out, std::uint32_t value) {
+    while (value >= VARINT_MORE) {
+        out.push_back(static_cast<char>((value & VARINT_BITS) | VARINT_MORE));
+        value >>= 7;
+    }
+    out.push_back(static_cast<char>(value));
+}
+
+void putLittleEndian(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<char>(value >> (8 * i)));
+    }
+}
+
+std::uint32_t zigzag(std::int32_t value) {
+    return (static_cast<std::uint32_t>(value) << 1) ^ static_cast<std::uint32_t>(value >> 31);
+}
+
+std::int32_t unzigzag(std::uint32_t value) {
+    return static_cast<std::int32_t>((value >> 1) ^ (0u - (value & 1)));
+}
+
+int toggleIndex(int virtualKey) {
+    const int* end = std::end(TOGGLE_KEYS);
+    const int* found = std::find(std::begin(TOGGLE_KEYS), end, virtualKey);
+    return found == end ? -1 : static_cast<int>(found - std::begin(TOGGLE_KEYS));
+}
+
+std::uint8_t shortCode(std::uint8_t first, std::uint32_t skip, std::uint32_t low) {
+    return static_cast<std::uint8_t>(first | (skip << SKIP_SHIFT) | low);
+}
+
+// Reads the journal's bytes front to back; any read past the end marks it truncated.
+class Cursor {
+  public:
+    Cursor(const std::string& bytes, std::size_t start) : bytes(bytes), position(start) {}
+
+    bool truncated = false;
+    bool corrupt = false;
+
+    bool atEnd() const { return position == bytes.size(); }
+
+    std::uint8_t byte() {
+        if (position >= bytes.size()) {
+            truncated = true;
+            return 0;
+        }
+        return static_cast<std::uint8_t>(bytes[position++]);
+    }
+
+    std::uint32_t varint() {
+        std::uint64_t value = 0;
+        for (int i = 0; i < VARINT_MAX_BYTES; ++i) {
+            const std::uint8_t b = byte();
+            value |= static_cast<std::uint64_t>(b & VARINT_BITS) << (7 * i);
+            if ((b & VARINT_MORE) == 0 || truncated) {
+                if (value > UINT32_MAX) {
+                    corrupt = true;
+                }
+                return static_cast<std::uint32_t>(value);
+            }
+        }
+        corrupt = true;
+        return 0;
+    }
+
+    std::uint64_t littleEndian(int count) {
+        std::uint64_t value = 0;
+        for (int i = 0; i < count; ++i) {
+            value |= static_cast<std::uint64_t>(byte()) << (8 * i);
+        }
+        return value;
+    }
+
+    // A length-prefixed string of at most `limit` bytes.
+    std::string text(std::size_t limit) {
+        const std::uint32_t length = varint();
+        if (length > limit) {
+            corrupt = true;
+            return {};
+        }
+        if (bytes.size() - position < length) {
+            truncated = true;
+            position = bytes.size();
+            return {};
+        }
+        std::string value = bytes.substr(position, length);
+        position += length;
+        return value;
+    }
+
+    bool failed() const { return truncated || corrupt; }
+
+  private:
+    const std::string& bytes;
+    std::size_t position;
+};
+
+ReadStatus failure(const Cursor& cursor) {
+    return cursor.truncated ? ReadStatus::Truncated : ReadStatus::Corrupt;
+}
+
+bool readTableOutcome(Cursor& in, journal::TableOutcome& outcome) {
+    const std::uint8_t code = in.byte();
+    if (code > static_cast<std::uint8_t>(journal::TableOutcome::Unreadable)) {
+        return false;
+    }
+    outcome = static_cast<journal::TableOutcome>(code);
+    return true;
+}
+
+bool readRecord(Cursor& in, std::uint8_t code, Prediction& keys, std::uint32_t& frameDelta,
+                Record& record) {
+    const std::uint8_t form = code & TWO_BIT_FORM;
+    if (form != 0) {
+        record.skip = (code & SKIP_BITS) >> SKIP_SHIFT;
+        const std::uint32_t low = code & LOW_BITS;
+        if (form == TOGGLE_FIRST) {
+            record.type = Record::Type::Key;
+            record.key = TOGGLE_KEYS[low];
+            const std::uint16_t before = keys.key(record.key);
+            if (before != 0 && before != KEY_DOWN_ANSWER) {
+                return false;
+            }
+            record.value = before ^ KEY_DOWN_ANSWER;
+        } else if (form == SMALL_TICK_FIRST) {
+            record.value = low + 1;
+        } else {
+            record.skip = (code & FRAME_SKIP_BITS) >> FRAME_SKIP_SHIFT;
+            record.value = frameDelta + (code & FRAME_DELTA_BITS) - FRAME_TICK_BIAS;
+        }
+    } else if (code == NEAR_TICK) {
+        const std::uint8_t both = in.byte();
+        record.skip = both >> NIBBLE_BITS;
+        record.value = frameDelta + (both & NIBBLE_MASK) - NEAR_TICK_BIAS;
+    } else {
+        record.skip = in.varint();
+        switch (code) {
+        case TICK:
+            record.value = in.varint();
+            break;
+        case KEY:
+            record.type = Record::Type::Key;
+            record.key = static_cast<int>(in.varint());
+            record.value = in.varint();
+            if (record.value > UINT16_MAX) {
+                return false;
+            }
+            break;
+        case TABLE_READ: {
+            record.type = Record::Type::TableRead;
+            if (!readTableOutcome(in, record.tableOutcome)) {
+                return false;
+            }
+            record.bytes = in.text(MAX_TABLE_BYTES);
+            break;
+        }
+        case CHECKPOINT:
+            record.type = Record::Type::Checkpoint;
+            record.value = static_cast<std::uint32_t>(in.littleEndian(DIGEST_BYTES));
+            break;
+        default:
+            return false;
+        }
+    }
+    if (record.type == Record::Type::Key) {
+        keys.setKey(record.key, static_cast<std::uint16_t>(record.value));
+    } else if (record.type == Record::Type::Tick && record.value > SMALL_TICK_MAX) {
+        frameDelta = record.value;
+    }
+    return true;
+}
+
+} // namespace
+
+std::uint16_t Prediction::key(int virtualKey) const {
+    for (const auto& answer : keyAnswers) {
+        if (answer.first == virtualKey) {
+            return answer.second;
+        }
+    }
+    return 0;
+}
+
+void Prediction::setKey(int virtualKey, std::uint16_t answer) {
+    for (auto& known : keyAnswers) {
+        if (known.first == virtualKey) {
+            known.second = answer;
+            return;
+        }
+    }
+    keyAnswers.emplace_back(virtualKey, answer);
+}
+
+std::uint64_t tableDigest(const std::string& table) {
+    std::uint64_t digest = FNV64_START;
+    for (const char c : table) {
+        digest = (digest ^ static_cast<std::uint8_t>(c)) * FNV64_PRIME;
+    }
+    return digest;
+}
+
+std::uint32_t addCall(std::uint32_t digest, CallKind kind, std::uint32_t argument) {
+    const std::uint8_t bytes[5] = {
+        static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(argument),
+        static_cast<std::uint8_t>(argument >> 8), static_cast<std::uint8_t>(argument >> 16),
+        static_cast<std::uint8_t>(argument >> 24)};
+    for (const std::uint8_t b : bytes) {
+        digest = (digest ^ b) * FNV32_PRIME;
+    }
+    return digest;
+}
+
+std::string encodeHeader(const Header& header) {
+    std::string out(MAGIC, MAGIC_BYTES);
+    out.push_back(static_cast<char>(FORMAT_VERSION));
+    putVarint(out, static_cast<std::uint32_t>(header.programVersion.size()));
+    out += header.programVersion;
+    out.push_back(static_cast<char>(header.tableOutcome));
+    putVarint(out, static_cast<std::uint32_t>(header.table.size()));
+    out += header.table;
+    return out;
+}
+
+void JournalWriter::key(int virtualKey, std::uint16_t answer) {
+    const std::uint16_t before = prediction.key(virtualKey);
+    if (answer == before) {
+        ++pending;
+        counted(CallKind::Key, static_cast<std::uint32_t>(virtualKey));
+        return;
+    }
+    const int toggle = toggleIndex(virtualKey);
+    if (toggle >= 0 && pending <= SHORT_SKIP_MAX && (before == 0 || before == KEY_DOWN_ANSWER) &&
+        answer == (before ^ KEY_DOWN_ANSWER)) {
+        emitShort(shortCode(TOGGLE_FIRST, pending, toggle));
+    } else {
+        beginLong(KEY);
+        putVarint(out, pending);
+        putVarint(out, static_cast<std::uint32_t>(virtualKey));
+        putVarint(out, answer);
+    }
+    pending = 0;
+    prediction.setKey(virtualKey, answer);
+    counted(CallKind::Key, static_cast<std::uint32_t>(virtualKey));
+}
+
+void JournalWriter::tick(std::uint32_t answer) {
+    const std::uint32_t delta = answer - prediction.tick();
+    prediction.setTick(answer);
+    if (delta == 0) {
+        ++pending;
+        counted(CallKind::Tick, 0);
+        return;
+    }
+    const std::uint32_t fromFrame = delta - frameDelta + FRAME_TICK_BIAS;
+    if (pending <= SHORT_SKIP_MAX && delta <= SMALL_TICK_MAX) {
+        emitShort(shortCode(SMALL_TICK_FIRST, pending, delta - 1));
+    } else if (pending <= FRAME_SKIP_MAX && fromFrame <= FRAME_DELTA_BITS) {
+        emitShort(static_cast<std::uint8_t>(FRAME_TICK_FIRST | (pending << FRAME_SKIP_SHIFT) |
+                                            fromFrame));
+    } else if (pending <= NIBBLE_MASK && delta - frameDelta + NEAR_TICK_BIAS <= NIBBLE_MASK) {
+        beginLong(NEAR_TICK);
+        out.push_back(
+            static_cast<char>((pending << NIBBLE_BITS) | (delta - frameDelta + NEAR_TICK_BIAS)));
+    } else {
+        beginLong(TICK);
+        putVarint(out, pending);
+        putVarint(out, delta);
+    }
+    if (delta > SMALL_TICK_MAX) {
+        frameDelta = delta;
+    }
+    pending = 0;
+    counted(CallKind::Tick, 0);
+}
+
+void JournalWriter::sleep(std::uint32_t milliseconds) {
+    prediction.sleep(milliseconds);
+    ++pending;
+    counted(CallKind::Sleep, milliseconds);
+}
+
+void JournalWriter::tableRead(journal::TableOutcome outcome, const std::string& bytes) {
+    beginLong(TABLE_READ);
+    putVarint(out, pending);
+    out.push_back(static_cast<char>(outcome));
+    const std::string kept = bytes.substr(0, MAX_TABLE_BYTES);
+    putVarint(out, static_cast<std::uint32_t>(kept.size()));
+    out += kept;
+    pending = 0;
+}
+
+void JournalWriter::counted(CallKind kind, std::uint32_t argument) {
+    digest = addCall(digest, kind, argument);
+    if (++calls % CHECKPOINT_CALLS != 0) {
+        return;
+    }
+    beginLong(CHECKPOINT);
+    putVarint(out, pending);
+    putLittleEndian(out, digest, DIGEST_BYTES);
+    pending = 0;
+}
+
+void JournalWriter::emitShort(std::uint8_t code) {
+    if (recent.repeats(code)) {
+        ++copies;
+        recent.push(code);
+        return;
+    }
+    writeCopies(out);
+    copies = 0;
+    out.push_back(static_cast<char>(code));
+    recent.push(code);
+}
+
+void JournalWriter::beginLong(std::uint8_t code) {
+    writeCopies(out);
+    copies = 0;
+    out.push_back(static_cast<char>(code));
+    recent.push(RecentCodes::NONE);
+}
+
+// A few copies cost less as themselves than as a COPY record.
+void JournalWriter::writeCopies(std::string& to) const {
+    if (copies > COPIES_AS_BYTES_MAX) {
+        to.push_back(static_cast<char>(COPY));
+        putVarint(to, copies);
+        return;
+    }
+    RecentCodes replay = recent;
+    replay.rewind(copies);
+    for (std::uint32_t i = 0; i < copies; ++i) {
+        const int code = replay.threeBack();
+        to.push_back(static_cast<char>(code));
+        replay.push(code);
+    }
+}
+
+std::string JournalWriter::takeRecords() {
+    std::string taken;
+    taken.swap(out);
+    return taken;
+}
+
+std::string JournalWriter::ending(const Trailer& trailer) const {
+    std::string end;
+    writeCopies(end);
+    if (pending > 0) {
+        end.push_back(static_cast<char>(RUN));
+        putVarint(end, pending);
+    }
+    end.push_back(static_cast<char>(END_OF_RECORDS));
+    putVarint(end, static_cast<std::uint32_t>(trailer.scores.size()));
+    for (const std::int32_t score : trailer.scores) {
+        putVarint(end, zigzag(score));
+    }
+    putLittleEndian(end, trailer.tableDigest, TABLE_DIGEST_BYTES);
+    putLittleEndian(end, digest, DIGEST_BYTES);
+    return end;
+}
+
+ReadStatus readJournal(const std::string& bytes, Journal& journal) {
+    if (bytes.empty()) {
+        return ReadStatus::Empty;
+    }
+    const std::size_t compared = std::min(bytes.size(), MAGIC_BYTES);
+    if (bytes.compare(0, compared, MAGIC, compared) != 0) {
+        return ReadStatus::Foreign;
+    }
+    if (bytes.size() <= MAGIC_BYTES) {
+        return ReadStatus::Truncated;
+    }
+    const std::uint8_t version = static_cast<std::uint8_t>(bytes[MAGIC_BYTES]);
+    if (version > FORMAT_VERSION) {
+        return ReadStatus::NewerVersion;
+    }
+    if (version == 0) {
+        return ReadStatus::Corrupt;
+    }
+    Cursor in(bytes, MAGIC_BYTES + 1);
+    journal = Journal{};
+    journal.header.programVersion = in.text(MAX_PROGRAM_VERSION_BYTES);
+    if (!readTableOutcome(in, journal.header.tableOutcome)) {
+        return ReadStatus::Corrupt;
+    }
+    journal.header.table = in.text(MAX_TABLE_BYTES);
+    if (in.failed()) {
+        return failure(in);
+    }
+
+    Prediction keys;
+    std::uint32_t frameDelta = 0;
+    std::uint32_t carried = 0;
+    RecentCodes recent;
+    std::uint32_t copiesLeft = 0;
+    while (true) {
+        std::uint8_t code = 0;
+        if (copiesLeft > 0) {
+            --copiesLeft;
+            code = static_cast<std::uint8_t>(recent.threeBack());
+        } else {
+            code = in.byte();
+        }
+        if (in.failed()) {
+            return failure(in);
+        }
+        if (code == END_OF_RECORDS) {
+            journal.trailingCalls = carried;
+            break;
+        }
+        if (code == COPY) {
+            copiesLeft = in.varint();
+            if (in.failed() || copiesLeft <= COPIES_AS_BYTES_MAX) {
+                return in.truncated ? ReadStatus::Truncated : ReadStatus::Corrupt;
+            }
+            if (recent.threeBack() == RecentCodes::NONE) {
+                return ReadStatus::Corrupt;
+            }
+            continue;
+        }
+        if (code == RUN) {
+            recent.push(RecentCodes::NONE);
+            const std::uint32_t run = in.varint();
+            if (run == 0 || carried + run < carried) {
+                return in.truncated ? ReadStatus::Truncated : ReadStatus::Corrupt;
+            }
+            carried += run;
+            continue;
+        }
+        recent.push((code & TWO_BIT_FORM) != 0 ? code : RecentCodes::NONE);
+        Record record;
+        if (!readRecord(in, code, keys, frameDelta, record) || in.failed()) {
+            return in.truncated ? ReadStatus::Truncated : ReadStatus::Corrupt;
+        }
+        // A run counts into the skip of the record after it.
+        if (record.skip + carried < carried) {
+            return ReadStatus::Corrupt;
+        }
+        record.skip += carried;
+        carried = 0;
+        journal.records.push_back(record);
+    }
+    const std::uint32_t games = in.varint();
+    for (std::uint32_t i = 0; i < games && !in.failed(); ++i) {
+        journal.trailer.scores.push_back(unzigzag(in.varint()));
+    }
+    journal.trailer.tableDigest = in.littleEndian(TABLE_DIGEST_BYTES);
+    journal.trailer.callDigest = static_cast<std::uint32_t>(in.littleEndian(DIGEST_BYTES));
+    if (in.failed()) {
+        return failure(in);
+    }
+    return in.atEnd() ? ReadStatus::Ok : ReadStatus::Corrupt;
+}
+
+const char* describe(ReadStatus status) {
+    switch (status) {
+    case ReadStatus::Ok:
+        return "is a journal";
+    case ReadStatus::Empty:
+        return "is empty";
+    case ReadStatus::Foreign:
+        return "is not a Zorblax journal";
+    case ReadStatus::NewerVersion:
+        return "is written by a newer version of the game";
+    case ReadStatus::Truncated:
+        return "is truncated";
+    case ReadStatus::Corrupt:
+        return "is corrupt";
+    }
+    return "is unreadable";
+}
+
+} // namespace journalFormat

@@ -1,0 +1,188 @@
+// The bytes of an input journal: the layout, a writer and a pure reader.
+// Between the platform's journal files only (journal*.cpp), their tests and
+// their fuzz target; nothing above platform/ includes this.
+//
+// A journal is MAGIC, FORMAT_VERSION, the program's version, the header (the
+// high-score file as the run found it), the records, END_OF_RECORDS and the
+// trailer (each game's final score, a digest of the final table, a digest of
+// every call's kind). Records hold only the answers a replay could not
+// predict: a key's answer is predicted to be the key's previous one, a tick to
+// be the previous tick plus what was slept since. Every record first counts the
+// predicted calls that came before it.
+#pragma once
+
+#include "platform/journal.h"
+
+#include "platform/platform.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace journalFormat {
+
+constexpr char MAGIC[] = "ZBJRNL\x1a\n"; // 8 bytes; the line end catches text-mode copies
+constexpr std::size_t MAGIC_BYTES = 8;
+constexpr std::uint8_t FORMAT_VERSION = 1;
+constexpr std::size_t MAX_PROGRAM_VERSION_BYTES = 64;
+constexpr std::size_t MAX_TABLE_BYTES = 200;
+// A checkpoint record carries the digest of every call's kind so far, so a
+// replay that asks in another order is caught within this many calls (a few
+// seconds of play), and at the latest by the trailer's digest of all calls.
+constexpr std::uint32_t CHECKPOINT_CALLS = 1024;
+
+// Record codes: one byte, then the fields below (varint: LEB128, at most 32 bits).
+enum Code : std::uint8_t {
+    END_OF_RECORDS = 0x00,
+    RUN = 0x01,        // varint n: n predicted calls
+    TICK = 0x02,       // varint skip, varint delta: a tick, delta ms after the predicted one
+    KEY = 0x03,        // varint skip, varint key, varint answer
+    TABLE_READ = 0x04, // varint skip, byte outcome (TableOutcome), varint length, the bytes
+    CHECKPOINT = 0x05, // varint skip, 4 bytes little-endian: the call digest so far
+    // varint n (more than COPIES_AS_BYTES_MAX): n one-byte records, each the same
+    // byte as the record three before it. Frames at 60 Hz step the millisecond
+    // clock 17, 17, 16, ..., so a steady game repeats every three frames.
+    COPY = 0x06,
+    // one byte ssss dddd: after ssss predicted calls, a tick (last long delta +
+    // dddd - 8) ms after the predicted one: an uneven frame of a busy machine.
+    NEAR_TICK = 0x07,
+    // 01sss kkk: after sss predicted calls, key TOGGLE_KEYS[kkk] flips up/down.
+    TOGGLE_FIRST = 0x40,
+    // 10sss ddd: after sss predicted calls, a tick ddd + 1 ms after the predicted one.
+    SMALL_TICK_FIRST = 0x80,
+    // 11ssss dd: after ssss predicted calls, a tick (last long delta + dd - 1)
+    // ms after the predicted one; frames at a steady rate make these one byte
+    // each, a held key's extra polls included.
+    FRAME_TICK_FIRST = 0xC0,
+};
+constexpr std::uint32_t COPIES_AS_BYTES_MAX = 2;
+constexpr int SHORT_SKIP_MAX = 7;
+constexpr int FRAME_SKIP_MAX = 15;
+constexpr std::uint32_t SMALL_TICK_MAX = 8;
+constexpr int FRAME_TICK_BIAS = 1;
+constexpr int NEAR_TICK_BIAS = 8;
+constexpr int TOGGLE_KEYS[8] = {VK_RETURN, VK_MENU, VK_ESCAPE, VK_SPACE,
+                                VK_LEFT,   VK_UP,   VK_RIGHT,  VK_DOWN};
+constexpr std::uint16_t KEY_DOWN_ANSWER = KEY_DOWN_BIT;
+
+struct Header {
+    std::string programVersion;
+    journal::TableOutcome tableOutcome = journal::TableOutcome::Missing;
+    std::string table; // the high-score file's bytes, if found
+};
+
+struct Trailer {
+    std::vector<std::int32_t> scores; // each game's final score, in order
+    std::uint64_t tableDigest = 0;    // tableDigest() of the final table
+    std::uint32_t callDigest = 0;     // of every call of the run; the writer fills it in
+};
+
+// One unpredicted event, after `skip` predicted calls.
+struct Record {
+    enum class Type { Key, Tick, TableRead, Checkpoint };
+    Type type = Type::Tick;
+    std::uint32_t skip = 0;
+    int key = 0; // Key
+    std::uint32_t value =
+        0;              // Key: the answer; Tick: ms past the predicted tick; Checkpoint: digest
+    journal::TableOutcome tableOutcome = journal::TableOutcome::Missing; // TableRead
+    std::string bytes;  // TableRead
+};
+
+struct Journal {
+    Header header;
+    std::vector<Record> records;
+    std::uint32_t trailingCalls = 0; // predicted calls after the last record
+    Trailer trailer;
+};
+
+enum class ReadStatus { Ok, Empty, Foreign, NewerVersion, Truncated, Corrupt };
+
+// Decodes a whole journal; on anything but Ok, `journal` is left unspecified.
+ReadStatus readJournal(const std::string& bytes, Journal& journal);
+// What is wrong, for the console: "is empty", "is truncated", ...
+const char* describe(ReadStatus status);
+
+// FNV-1a, 64 bits: the trailer's digest of the final high-score table.
+std::uint64_t tableDigest(const std::string& table);
+
+// The call digest: FNV-1a, 32 bits, over each call's kind and key (or slept ms).
+enum class CallKind : std::uint8_t { Key = 1, Tick = 2, Sleep = 3 };
+constexpr std::uint32_t CALL_DIGEST_START = 2166136261u;
+std::uint32_t addCall(std::uint32_t digest, CallKind kind, std::uint32_t argument);
+
+std::string encodeHeader(const Header& header);
+
+// The answers a replay predicts; the writer records only the others.
+class Prediction {
+  public:
+    std::uint16_t key(int virtualKey) const;
+    void setKey(int virtualKey, std::uint16_t answer);
+    std::uint32_t tick() const { return lastTick + slept; }
+    void setTick(std::uint32_t answer) {
+        lastTick = answer;
+        slept = 0;
+    }
+    void sleep(std::uint32_t milliseconds) { slept += milliseconds; }
+
+  private:
+    std::vector<std::pair<int, std::uint16_t>> keyAnswers; // up to a dozen keys
+    std::uint32_t lastTick = 0;
+    std::uint32_t slept = 0;
+};
+
+// The codes of the last three records, for COPY: a one-byte record's code, or
+// NONE for a longer record.
+class RecentCodes {
+  public:
+    static constexpr int NONE = -1;
+    void push(int code) {
+        codes[next] = code;
+        next = (next + 1) % 3;
+    }
+    int threeBack() const { return codes[next]; }
+    bool repeats(int code) const { return code != NONE && codes[next] == code; }
+    // Back to where it stood `count` repeats ago (a repeat pushes its own code
+    // again, so only the position moves).
+    void rewind(std::uint32_t count) { next = static_cast<int>((next + 3 - count % 3) % 3); }
+
+  private:
+    int codes[3] = {NONE, NONE, NONE};
+    int next = 0;
+};
+
+// Encodes the calls of a run as they come. The bytes are taken in pieces
+// (takeRecords) so that a recorder can write them out as it goes.
+class JournalWriter {
+  public:
+    void key(int virtualKey, std::uint16_t answer);
+    void tick(std::uint32_t answer);
+    void sleep(std::uint32_t milliseconds);
+    void tableRead(journal::TableOutcome outcome, const std::string& bytes);
+
+    // The records encoded since the last call.
+    std::string takeRecords();
+    // What ends the journal at this point: the predicted calls still pending,
+    // END_OF_RECORDS and the trailer. The writer can go on afterwards.
+    std::string ending(const Trailer& trailer) const;
+
+  private:
+    // Every call ends here: counted into the digest, with a checkpoint when due.
+    void counted(CallKind kind, std::uint32_t argument);
+    void emitShort(std::uint8_t code);
+    void beginLong(std::uint8_t code);
+    void writeCopies(std::string& to) const;
+
+    std::string out;
+    std::uint32_t pending = 0; // predicted calls not yet written
+    std::uint32_t calls = 0;
+    std::uint32_t digest = CALL_DIGEST_START;
+    Prediction prediction;
+    std::uint32_t frameDelta = 0;
+    RecentCodes recent;
+    std::uint32_t copies = 0; // one-byte records that repeated the one three before
+};
+
+} // namespace journalFormat

@@ -1,0 +1,212 @@
+#include "platform/journal_replayer.h"
+
+#include "platform/journal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+std::string hex(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
+    return text;
+}
+
+std::string describeCall(journalFormat::CallKind kind, std::uint32_t argument) {
+    switch (kind) {
+    case journalFormat::CallKind::Key:
+        return "a poll of key " + hex(static_cast<int>(argument));
+    case journalFormat::CallKind::Tick:
+        return "a tick";
+    case journalFormat::CallKind::Sleep:
+        return "a sleep of " + std::to_string(argument) + " ms";
+    }
+    return "a call";
+}
+
+std::string gamesText(const std::vector<std::int32_t>& scores) {
+    std::string text = std::to_string(scores.size()) + (scores.size() == 1 ? " game" : " games");
+    for (std::size_t i = 0; i < scores.size(); ++i) {
+        text += (i == 0 ? ": " : " ") + std::to_string(scores[i]);
+    }
+    return text;
+}
+
+} // namespace
+
+JournalReplayer::JournalReplayer(const std::string& name, journalFormat::Journal journal,
+                                 bool verify)
+    : name(name), journal(std::move(journal)), verify(verify) {
+    left = this->journal.records.empty() ? this->journal.trailingCalls
+                                         : this->journal.records.front().skip;
+}
+
+std::uint16_t JournalReplayer::key(int virtualKey) {
+    if (const Record* record = nextCall(CallKind::Key, static_cast<std::uint32_t>(virtualKey))) {
+        prediction.setKey(virtualKey, static_cast<std::uint16_t>(record->value));
+    }
+    return prediction.key(virtualKey);
+}
+
+std::uint32_t JournalReplayer::tick() {
+    const Record* record = nextCall(CallKind::Tick, 0);
+    const std::uint32_t answer = prediction.tick() + (record != nullptr ? record->value : 0);
+    prediction.setTick(answer);
+    return answer;
+}
+
+void JournalReplayer::sleep(std::uint32_t milliseconds) {
+    nextCall(CallKind::Sleep, milliseconds);
+    prediction.sleep(milliseconds);
+}
+
+journal::TableOutcome JournalReplayer::tableRead(std::string& bytes) {
+    journal::TableOutcome outcome = journal::TableOutcome::Missing;
+    if (!headerServed) {
+        headerServed = true;
+        outcome = journal.header.tableOutcome;
+        bytes = journal.header.table;
+    } else if (!ended) {
+        passCheckpoints();
+        if (usedUp()) {
+            journalEnds();
+        }
+        if (left > 0 || journal.records[index].type != Record::Type::TableRead) {
+            differs(expected(), "a read of the high-score table");
+        }
+        outcome = journal.records[index].tableOutcome;
+        bytes = journal.records[index].bytes;
+        advance();
+    }
+    if (outcome != journal::TableOutcome::Found) {
+        bytes.clear();
+    }
+    table = bytes;
+    return outcome;
+}
+
+void JournalReplayer::tableWritten(const std::string& bytes) {
+    table = bytes;
+}
+
+void JournalReplayer::gameEnded(std::int32_t score) {
+    scores.push_back(score);
+}
+
+const JournalReplayer::Record* JournalReplayer::nextCall(CallKind kind, std::uint32_t argument) {
+    if (ended) {
+        return nullptr; // the process is ending: destructors may still ask
+    }
+    passCheckpoints();
+    if (usedUp()) {
+        journalEnds();
+    }
+    const Record* record = nullptr;
+    if (left > 0) {
+        --left;
+    } else {
+        record = &journal.records[index];
+        const bool matches = (kind == CallKind::Key && record->type == Record::Type::Key &&
+                              static_cast<std::uint32_t>(record->key) == argument) ||
+                             (kind == CallKind::Tick && record->type == Record::Type::Tick);
+        if (!matches) {
+            differs(expected(), describeCall(kind, argument));
+        }
+        advance();
+    }
+    digest = journalFormat::addCall(digest, kind, argument);
+    ++calls;
+    return record;
+}
+
+void JournalReplayer::passCheckpoints() {
+    while (left == 0 && index < journal.records.size() &&
+           journal.records[index].type == Record::Type::Checkpoint) {
+        if (journal.records[index].value != digest) {
+            differs("other calls before its checkpoint", "these calls in another order");
+        }
+        advance();
+    }
+}
+
+void JournalReplayer::advance() {
+    ++index;
+    left = index < journal.records.size() ? journal.records[index].skip : journal.trailingCalls;
+}
+
+bool JournalReplayer::usedUp() const {
+    return index >= journal.records.size() && left == 0;
+}
+
+std::string JournalReplayer::expected() const {
+    if (left > 0) {
+        return std::to_string(left) + " more calls";
+    }
+    if (index >= journal.records.size()) {
+        return "its end";
+    }
+    const Record& record = journal.records[index];
+    switch (record.type) {
+    case Record::Type::Key:
+        return describeCall(CallKind::Key, static_cast<std::uint32_t>(record.key));
+    case Record::Type::Tick:
+        return describeCall(CallKind::Tick, 0);
+    case Record::Type::TableRead:
+        return "a read of the high-score table";
+    case Record::Type::Checkpoint:
+        return "a checkpoint";
+    }
+    return "a record";
+}
+
+void JournalReplayer::differs(const std::string& journalHas, const std::string& runDid) {
+    ended = true;
+    std::printf("%s: the run differs at record %zu (call %llu): the journal has %s, the run "
+                "made %s\n",
+                name.c_str(), index, static_cast<unsigned long long>(calls), journalHas.c_str(),
+                runDid.c_str());
+    std::fflush(stdout);
+    std::exit(::journal::EXIT_DIFFERS);
+}
+
+void JournalReplayer::journalEnds() {
+    std::exit(endOfRun(EXIT_SUCCESS));
+}
+
+int JournalReplayer::endOfRun(int status) {
+    if (ended) {
+        return status;
+    }
+    passCheckpoints();
+    ended = true;
+    if (!usedUp()) {
+        differs(expected(), "its end");
+    }
+    if (digest != journal.trailer.callDigest) {
+        std::printf("%s: the run differs at its end: its calls came in another order\n",
+                    name.c_str());
+        std::fflush(stdout);
+        return ::journal::EXIT_DIFFERS;
+    }
+    const std::string recorded = gamesText(journal.trailer.scores);
+    if (scores != journal.trailer.scores) {
+        std::printf("%s: the run differs at its end: the journal has %s, the run %s\n",
+                    name.c_str(), recorded.c_str(), gamesText(scores).c_str());
+        std::fflush(stdout);
+        return ::journal::EXIT_DIFFERS;
+    }
+    if (journalFormat::tableDigest(table) != journal.trailer.tableDigest) {
+        std::printf("%s: the run differs at its end: the high-score table is not the "
+                    "recorded one\n",
+                    name.c_str());
+        std::fflush(stdout);
+        return ::journal::EXIT_DIFFERS;
+    }
+    if (verify) {
+        std::printf("%s: as recorded, %s\n", name.c_str(), recorded.c_str());
+        std::fflush(stdout);
+    }
+    return status;
+}

@@ -1,0 +1,53 @@
+// Between the journal's files only: answers the services from a journal, in the
+// recorded call order, and checks the run against it as it goes and at its end.
+#pragma once
+
+#include "platform/journal_format.h"
+
+#include <cstdint>
+#include <string>
+
+class JournalReplayer {
+  public:
+    JournalReplayer(const std::string& name, journalFormat::Journal journal, bool verify);
+
+    std::uint16_t key(int virtualKey);
+    std::uint32_t tick();
+    void sleep(std::uint32_t milliseconds);
+    // The recorded read's bytes replace `bytes`; returns how the read went.
+    journal::TableOutcome tableRead(std::string& bytes);
+    void tableWritten(const std::string& bytes);
+    void gameEnded(std::int32_t score);
+
+    // The run ends itself with `status`: the journal must be used up, and its
+    // trailer must match. Prints the result line; returns the status to exit with.
+    int endOfRun(int status);
+
+  private:
+    using CallKind = journalFormat::CallKind;
+    using Record = journalFormat::Record;
+
+    // The record this call answers, or null for a predicted call.
+    const Record* nextCall(CallKind kind, std::uint32_t argument);
+    void passCheckpoints();
+    void advance();
+    bool usedUp() const;
+    // Ends the process: the run went another way than the journal.
+    [[noreturn]] void differs(const std::string& journalHas, const std::string& runDid);
+    // Ends the process: the journal ends here, so does the run.
+    [[noreturn]] void journalEnds();
+    std::string expected() const;
+
+    std::string name;
+    journalFormat::Journal journal;
+    bool verify;
+    bool headerServed = false;
+    bool ended = false;
+    std::size_t index = 0;
+    std::uint32_t left = 0; // predicted calls before journal.records[index]
+    std::uint64_t calls = 0;
+    std::uint32_t digest = journalFormat::CALL_DIGEST_START;
+    journalFormat::Prediction prediction;
+    std::vector<std::int32_t> scores;
+    std::string table;
+};

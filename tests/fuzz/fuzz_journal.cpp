@@ -1,0 +1,48 @@
+// Any bytes as a journal: the reader returns a status and never crashes, hangs
+// or reads past its input; what it accepts keeps to the format's limits, and
+// its header and trailer, written again, read back the same.
+#include "platform/journal_format.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) {
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    journalFormat::Journal journal;
+    const journalFormat::ReadStatus status = journalFormat::readJournal(bytes, journal);
+    check(journalFormat::describe(status) != nullptr);
+    if (status != journalFormat::ReadStatus::Ok) {
+        return 0;
+    }
+    check(journal.header.programVersion.size() <= journalFormat::MAX_PROGRAM_VERSION_BYTES);
+    check(journal.header.table.size() <= journalFormat::MAX_TABLE_BYTES);
+    check(journal.records.size() <= size);
+    for (const journalFormat::Record& record : journal.records) {
+        check(record.bytes.size() <= journalFormat::MAX_TABLE_BYTES);
+        check(record.type != journalFormat::Record::Type::Key || record.value <= UINT16_MAX);
+    }
+    // The header it accepted, written again, reads back the same.
+    const journalFormat::JournalWriter noCalls;
+    journalFormat::Journal again;
+    check(journalFormat::readJournal(journalFormat::encodeHeader(journal.header) +
+                                         noCalls.ending(journal.trailer),
+                                     again) == journalFormat::ReadStatus::Ok);
+    check(again.header.programVersion == journal.header.programVersion);
+    check(again.header.tableOutcome == journal.header.tableOutcome);
+    check(again.header.table == journal.header.table);
+    check(again.trailer.scores == journal.trailer.scores);
+    check(again.trailer.tableDigest == journal.trailer.tableDigest);
+    return 0;
+}

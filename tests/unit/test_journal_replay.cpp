@@ -1,0 +1,288 @@
+// Recording a run into its file, and a replay that goes another way than its
+// journal: each difference ends the replay with status 1 and says where.
+#include "platform/journal.h"
+#include "platform/journal_format.h"
+#include "platform/journal_recorder.h"
+#include "platform/journal_replayer.h"
+#include "tests/support/temp_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace journalFormat;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool exists(const std::string& path) {
+    struct stat about {};
+    return ::stat(path.c_str(), &about) == 0;
+}
+
+// A menu's calls: Up, Down and Return polled, a tick, a sleep.
+void menuFrame(JournalWriter& writer, std::uint32_t now, std::uint16_t returnKey = 0) {
+    writer.key(0x26, 0);
+    writer.key(0x28, 0);
+    writer.key(0x0D, returnKey);
+    writer.tick(now);
+    writer.sleep(10);
+}
+
+Journal decoded(JournalWriter& writer, const Trailer& trailer = {}) {
+    const std::string bytes =
+        encodeHeader({"1", journal::TableOutcome::Found, "table"}) + writer.takeRecords() + writer.ending(trailer);
+    Journal journal;
+    EXPECT_EQ(readJournal(bytes, journal), ReadStatus::Ok);
+    return journal;
+}
+
+// A menu frame's calls as recorded, up to the n-th.
+void menuCalls(JournalReplayer& r, int n) {
+    const int keys[] = {0x26, 0x28, 0x0D};
+    for (int i = 0; i < n; ++i) {
+        const int step = i % 5;
+        if (step < 3) {
+            r.key(keys[step]);
+        } else if (step == 3) {
+            r.tick();
+        } else {
+            r.sleep(10);
+        }
+    }
+}
+
+TEST(JournalReplayTest, ACallOfAnotherKindOrKeyEndsTheReplayWithStatusOne) {
+    JournalWriter writer;
+    menuFrame(writer, 100);
+    menuFrame(writer, 116, KEY_DOWN_ANSWER);
+    const Journal journal = decoded(writer);
+    const struct {
+        const char* what;
+        void (*run)(JournalReplayer&);
+    } cases[] = {
+        {"a key poll where the tick came",
+         [](JournalReplayer& r) {
+             menuCalls(r, 3);
+             r.key(0x26);
+         }},
+        {"a sleep where the tick came",
+         [](JournalReplayer& r) {
+             menuCalls(r, 3);
+             r.sleep(10);
+         }},
+        {"another key where Return went down",
+         [](JournalReplayer& r) {
+             menuCalls(r, 7);
+             r.key(0x25);
+         }},
+        {"a table read between calls",
+         [](JournalReplayer& r) {
+             std::string table;
+             r.tableRead(table);
+             menuCalls(r, 1);
+             r.tableRead(table);
+         }},
+        {"a call after the journal's last",
+         [](JournalReplayer& r) {
+             menuCalls(r, 10);
+             r.tick();
+         }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                JournalReplayer replayer("j.zbj", journal, true);
+                c.run(replayer);
+                std::exit(0);
+            },
+            testing::ExitedWithCode(1), "")
+            << c.what;
+    }
+    // The recorded calls themselves run through.
+    EXPECT_EXIT(
+        {
+            JournalReplayer replayer("j.zbj", journal, true);
+            menuCalls(replayer, 10);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(JournalReplayTest, TheDifferenceIsNamedWithItsRecordAndCall) {
+    JournalWriter writer;
+    menuFrame(writer, 100);
+    const Journal journal = decoded(writer);
+    JournalReplayer replayer("j.zbj", journal, true);
+    menuCalls(replayer, 3);
+    // The line is read back from the captured output of a child that ends on it.
+    testing::internal::CaptureStdout();
+    const pid_t child = fork();
+    if (child == 0) {
+        replayer.key(0x27);
+        std::_Exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string line = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(line, "j.zbj: the run differs at record 0 (call 3): the journal has a tick, the run "
+                    "made a poll of key 0x27\n");
+}
+
+// Calls the journal predicts are checked together at each checkpoint.
+TEST(JournalReplayTest, PredictedCallsInAnotherOrderAreCaughtAtTheCheckpoint) {
+    JournalWriter writer;
+    for (std::uint32_t i = 0; i < CHECKPOINT_CALLS + 10; ++i) {
+        writer.key(i % 2 == 0 ? 0x25 : 0x27, 0);
+    }
+    const Journal journal = decoded(writer, {{}, tableDigest("table")});
+    EXPECT_EXIT(
+        {
+            JournalReplayer replayer("j.zbj", journal, true);
+            for (std::uint32_t i = 0; i < CHECKPOINT_CALLS + 10; ++i) {
+                replayer.key(i % 2 == 0 ? 0x27 : 0x25);
+            }
+            std::exit(0);
+        },
+        testing::ExitedWithCode(1), "");
+    // In the recorded order the same replay runs through to its end.
+    JournalReplayer replayer("j.zbj", journal, true);
+    for (std::uint32_t i = 0; i < CHECKPOINT_CALLS + 10; ++i) {
+        replayer.key(i % 2 == 0 ? 0x25 : 0x27);
+    }
+    std::string table;
+    replayer.tableRead(table);
+    testing::internal::CaptureStdout();
+    const int status = replayer.endOfRun(0);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(said, "j.zbj: as recorded, 0 games\n");
+}
+
+TEST(JournalReplayTest, OtherScoresATableOrAnEarlyEndDiffer) {
+    JournalWriter writer;
+    menuFrame(writer, 100);
+    const Journal journal = decoded(writer, {{300}, tableDigest("table")});
+    const struct {
+        const char* what;
+        int frames;
+        int firstKey; // Up, as recorded, or Down first
+        std::int32_t score;
+        const char* finalTable;
+        int status;
+    } cases[] = {
+        {"as recorded", 1, 0x26, 300, "table", 0},
+        {"another score", 1, 0x26, 200, "table", 1},
+        {"another table", 1, 0x26, 300, "tables", 1},
+        {"the run ends early", 0, 0x26, 300, "table", 1},
+        {"its calls in another order", 1, 0x28, 300, "table", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        JournalReplayer replayer("j.zbj", journal, true);
+        std::string table;
+        replayer.tableRead(table);
+        EXPECT_EQ(table, "table");
+        for (int i = 0; i < c.frames; ++i) {
+            replayer.key(c.firstKey);
+            replayer.key(c.firstKey == 0x26 ? 0x28 : 0x26);
+            replayer.key(0x0D);
+            EXPECT_EQ(replayer.tick(), 100u);
+            replayer.sleep(10);
+        }
+        replayer.gameEnded(c.score);
+        replayer.tableWritten(c.finalTable);
+        testing::internal::CaptureStdout();
+        if (c.frames == 0) {
+            EXPECT_EXIT(replayer.endOfRun(0), testing::ExitedWithCode(1), "");
+        } else {
+            EXPECT_EQ(replayer.endOfRun(0), c.status);
+        }
+        testing::internal::GetCapturedStdout();
+    }
+}
+
+TEST(JournalRecorderTest, TheRunIsInItsPartFileUntilClosedThenWholeUnderItsName) {
+    TempDirectory folder("zorblax-journal");
+    const std::string path = folder.file("run.zbj");
+    {
+        JournalRecorder recorder(path, "1.0.0");
+        recorder.tableRead(journal::TableOutcome::Found, "before");
+        for (std::uint32_t i = 0; i < 2000; ++i) {
+            recorder.key(0x20, i % 50 < 25 ? KEY_DOWN_ANSWER : 0);
+            recorder.tick(i * 17);
+        }
+        recorder.gameEnded(700);
+        EXPECT_FALSE(exists(path));
+        EXPECT_GT(readFile(path + ".part").size(), 0u) << "written out as it goes";
+        Journal partial;
+        EXPECT_EQ(readJournal(readFile(path + ".part"), partial), ReadStatus::Truncated);
+
+        ASSERT_TRUE(recorder.keepCopy(folder.file("kept.zbj")));
+        Journal kept;
+        ASSERT_EQ(readJournal(readFile(folder.file("kept.zbj")), kept), ReadStatus::Ok);
+        EXPECT_EQ(kept.trailer.scores, std::vector<std::int32_t>{700});
+        EXPECT_EQ(kept.header.table, "before");
+        recorder.tableWritten("after");
+        recorder.close();
+    }
+    EXPECT_FALSE(exists(path + ".part"));
+    Journal whole;
+    ASSERT_EQ(readJournal(readFile(path), whole), ReadStatus::Ok);
+    EXPECT_EQ(whole.header.programVersion, "1.0.0");
+    EXPECT_EQ(whole.trailer.tableDigest, tableDigest("after"));
+}
+
+TEST(JournalRecorderTest, AJournalThatCannotBeWrittenIsSaidOnceAndNoFileIsHarmed) {
+    const struct {
+        const char* what;
+        void (*block)(const std::string& part, const std::string& precious);
+    } cases[] = {
+        {"a directory holds the name",
+         [](const std::string& part, const std::string&) {
+             ASSERT_EQ(::mkdir(part.c_str(), 0755), 0);
+         }},
+        {"a link to another file holds the name",
+         [](const std::string& part, const std::string& precious) {
+             ASSERT_EQ(::symlink(precious.c_str(), part.c_str()), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDirectory folder("zorblax-journal");
+        const std::string old = folder.file("old.zbj");
+        const std::string precious = folder.file("data.dat");
+        std::ofstream(old, std::ios::binary) << "the last run";
+        std::ofstream(precious, std::ios::binary) << "the table";
+        c.block(old + ".part", precious);
+        testing::internal::CaptureStdout();
+        {
+            JournalRecorder recorder(old, "1");
+            recorder.tableRead(journal::TableOutcome::Found, "t");
+            for (int i = 0; i < 1000; ++i) {
+                recorder.tick(static_cast<std::uint32_t>(i * 20));
+            }
+            EXPECT_FALSE(recorder.keepCopy(folder.file("missing/kept.zbj")));
+            recorder.close();
+        }
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        EXPECT_NE(said.find("old.zbj.part: cannot write the journal ("), std::string::npos) << said;
+        EXPECT_EQ(readFile(old), "the last run");
+        EXPECT_EQ(readFile(precious), "the table");
+    }
+}
+
+} // namespace

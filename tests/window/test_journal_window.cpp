@@ -1,0 +1,270 @@
+// Input journals through the real program: a run played with XTEST keys is
+// recorded, kept for its table entry, and replayed with --verify to the same
+// scores and table; the committed journals replay in every build; broken or
+// edited journals end with their line and status.
+#include "platform/journal_format.h"
+#include "tests/window/player_test.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* LAST_RUN = "last-run.zbj";
+constexpr int VERIFY_TIMEOUT_MS = 240000;
+
+std::string committedJournal(const std::string& name) {
+    return std::string(ZORBLAX_JOURNALS_DIR) + "/" + name;
+}
+
+// The folder's files but the game's captured output (".stdout", ".stderr").
+std::set<std::string> filesIn(const GameFolder& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name[0] != '.') {
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+std::string readFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string lastLine(const std::string& output) {
+    const std::vector<std::string> lines = consoleLines(output);
+    return lines.empty() ? "" : lines.back();
+}
+
+class JournalWindowTest : public PlayerTest {
+  protected:
+    // The runs the committed journals were recorded from.
+    void playEscapeAtOnce() {
+        startGame();
+        chooseMenuEntry(0, wallsShown);
+        ASSERT_TRUE(tapUntil("Escape", TAP_MS, textScreenShown));
+        ASSERT_TRUE(tapUntil("space", TAP_MS, menuShown));
+        quitFromMenu();
+    }
+
+    void playGameToTheTop() {
+        startGame();
+        chooseMenuEntry(0, wallsShown);
+        stackToTheTop();
+        ASSERT_TRUE(waitForShot(textScreenShown));
+        ASSERT_TRUE(tapUntil("space", TAP_MS, menuShown));
+        quitFromMenu();
+    }
+
+    // The game's 0 beats every stored score, and the name "c" is entered.
+    void playNameEntry() {
+        folder.writeBytes("data.dat", tableAllBelowZero());
+        startGame();
+        chooseMenuEntry(0, wallsShown);
+        stackToTheTop();
+        ASSERT_TRUE(waitForShot(nameEntryShown));
+        pause(300);
+        tap("Up");
+        tap("Up");
+        ASSERT_TRUE(tapUntil("Return", TAP_MS, menuShown));
+        quitFromMenu();
+    }
+
+    // Replays `journal` with --verify in a folder of its own and returns the run.
+    std::unique_ptr<GameProcess> verify(const GameFolder& where, const std::string& journal) {
+        auto run = std::make_unique<GameProcess>(
+            server.display(), where,
+            std::vector<std::string>{"--windowed", "--replay", journal, "--verify"});
+        EXPECT_TRUE(run->waitForExit(VERIFY_TIMEOUT_MS)) << journal;
+        return run;
+    }
+
+    void expectVerified(GameProcess& run, const std::string& journal, const std::string& games) {
+        ASSERT_TRUE(run.result().exited) << "signal " << run.result().signal;
+        EXPECT_EQ(run.result().status, 0) << run.standardOutput();
+        EXPECT_EQ(lastLine(run.standardOutput()), journal + ": as recorded, " + games);
+        expectCleanStandardError(run);
+    }
+};
+
+TEST_F(JournalWindowTest, RecordedRunKeepsItsEntryAndVerifiesWithoutTouchingThePlayersFiles) {
+    folder.writeBytes("journal-123456-fallen.zbj", "an entry no longer in the table");
+    playNameEntry();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::set<std::string> after = filesIn(folder);
+    EXPECT_TRUE(after.count(LAST_RUN)) << "the run is recorded without asking";
+    EXPECT_FALSE(after.count(std::string(LAST_RUN) + ".part"));
+    std::vector<std::string> kept;
+    for (const std::string& name : after) {
+        if (name.rfind("journal-", 0) == 0) {
+            kept.push_back(name);
+        }
+    }
+    ASSERT_EQ(kept.size(), 1u) << "one entry was made, and the fallen entry's journal is gone";
+    EXPECT_EQ(kept[0].rfind("journal-0-c", 0), 0u) << kept[0];
+    const std::string table = folder.readBytes("data.dat");
+    ASSERT_NE(table, tableAllBelowZero()) << "the entry was saved";
+
+    // Replayed elsewhere, over another table: the journal's table is the one
+    // played, and nothing in the folder changes.
+    for (const std::string& journal : {std::string(LAST_RUN), kept[0]}) {
+        SCOPED_TRACE(journal);
+        GameFolder elsewhere;
+        elsewhere.writeBytes(journal, folder.readBytes(journal));
+        elsewhere.writeBytes("data.dat", defaultTable());
+        const std::set<std::string> before = filesIn(elsewhere);
+        auto run = verify(elsewhere, journal);
+        expectVerified(*run, journal, "1 game: 0");
+        EXPECT_EQ(filesIn(elsewhere), before);
+        EXPECT_EQ(elsewhere.readBytes("data.dat"), defaultTable());
+    }
+}
+
+TEST_F(JournalWindowTest, RecordOptionWritesThatJournalOnly) {
+    startGame({"--record", "mine.zbj"});
+    chooseMenuEntry(0, wallsShown);
+    ASSERT_TRUE(tapUntil("Escape", TAP_MS, textScreenShown));
+    ASSERT_TRUE(tapUntil("space", TAP_MS, menuShown));
+    quitFromMenu();
+    EXPECT_FALSE(folder.exists(LAST_RUN));
+    GameFolder elsewhere;
+    elsewhere.writeBytes("mine.zbj", folder.readBytes("mine.zbj"));
+    auto run = verify(elsewhere, "mine.zbj");
+    expectVerified(*run, "mine.zbj", "1 game: 0");
+}
+
+// A journal that cannot be written costs one line; the game plays and quits as always.
+TEST_F(JournalWindowTest, AnUnwritableJournalIsSaidOnceAndTheGamePlaysOn) {
+    std::filesystem::create_directory(folder.file(std::string(LAST_RUN) + ".part"));
+    startGame();
+    chooseMenuEntry(0, wallsShown);
+    ASSERT_TRUE(tapUntil("Escape", TAP_MS, textScreenShown));
+    ASSERT_TRUE(tapUntil("space", TAP_MS, menuShown));
+    quitFromMenu();
+    const std::vector<std::string> lines = consoleLines(game->standardOutput());
+    int said = 0;
+    for (const std::string& line : lines) {
+        said += line.find("cannot write the journal") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(said, 1) << game->standardOutput();
+    EXPECT_EQ(lines.back(), "thank you for playing!");
+    EXPECT_FALSE(folder.exists(LAST_RUN));
+    EXPECT_EQ(folder.readBytes("data.dat"), defaultTable());
+}
+
+TEST_F(JournalWindowTest, CommittedJournalsReplayAsRecorded) {
+    const struct {
+        const char* journal;
+        const char* games;
+    } cases[] = {
+        {"escape-at-once.zbj", "1 game: 0"},
+        {"game-to-the-top.zbj", "1 game: 0"},
+        {"name-entry.zbj", "1 game: 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.journal);
+        const std::string path = committedJournal(c.journal);
+        auto run = verify(folder, path);
+        expectVerified(*run, path, c.games);
+    }
+    EXPECT_FALSE(folder.exists("data.dat")) << "a replay creates no table";
+    EXPECT_FALSE(folder.exists(LAST_RUN)) << "a replay records nothing";
+}
+
+TEST_F(JournalWindowTest, AnEditedTickIsFoundAndReported) {
+    std::string bytes = readFileBytes(committedJournal("game-to-the-top.zbj"));
+    journalFormat::Journal decoded;
+    ASSERT_EQ(journalFormat::readJournal(bytes, decoded), journalFormat::ReadStatus::Ok);
+    // Past the reads of the high-score table that come first (a missing table is
+    // looked for again under the save's lock), each of them written as code,
+    // skip, outcome, length and bytes, the run's first tick is written whole:
+    // code, skip, delta.
+    std::size_t first = journalFormat::encodeHeader(decoded.header).size();
+    for (const journalFormat::Record& record : decoded.records) {
+        if (record.type != journalFormat::Record::Type::TableRead) {
+            break;
+        }
+        ASSERT_LT(record.bytes.size(), 0x80u) << "a one-byte length";
+        ASSERT_LT(static_cast<unsigned char>(bytes[first + 1]), 0x80u) << "a one-byte skip";
+        first += 4 + record.bytes.size();
+    }
+    ASSERT_EQ(bytes[first], static_cast<char>(journalFormat::TICK));
+    ASSERT_LT(static_cast<unsigned char>(bytes[first + 1]), 0x80u) << "a one-byte skip";
+    // One millisecond later from there on: the game is seeded from the clock.
+    bytes[first + 2] = static_cast<char>(bytes[first + 2] ^ 1);
+    ASSERT_EQ(journalFormat::readJournal(bytes, decoded), journalFormat::ReadStatus::Ok)
+        << "the edited journal still reads";
+    folder.writeBytes("edited.zbj", bytes);
+    auto run = verify(folder, "edited.zbj");
+    ASSERT_TRUE(run->result().exited);
+    EXPECT_EQ(run->result().status, 1) << run->standardOutput();
+    EXPECT_EQ(lastLine(run->standardOutput()).rfind("edited.zbj: the run differs at ", 0), 0u)
+        << run->standardOutput();
+}
+
+TEST_F(JournalWindowTest, BrokenJournalsEndWithTheirLineAndStatusTwo) {
+    const std::string good = readFileBytes(committedJournal("escape-at-once.zbj"));
+    std::string newer = good;
+    newer[8] = 2;
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* what;
+    } cases[] = {
+        {"empty.zbj", "", "is empty"},
+        {"truncated.zbj", good.substr(0, good.size() / 2), "is truncated"},
+        {"foreign.zbj", folder.readBytes("chrome.jpg"), "is not a Zorblax journal"},
+        {"newer.zbj", newer, "is written by a newer version of the game"},
+        {"corrupt.zbj", good + "x", "is corrupt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.writeBytes(c.name, c.bytes);
+        GameProcess run(server.display(), folder, {"--replay", c.name, "--verify"});
+        ASSERT_TRUE(run.waitForExit(START_TIMEOUT_MS));
+        ASSERT_TRUE(run.result().exited);
+        EXPECT_EQ(run.result().status, 2);
+        EXPECT_EQ(run.standardError(), std::string(c.name) + ": " + c.what + "\n");
+        EXPECT_FALSE(folder.exists("data.dat"));
+        EXPECT_FALSE(folder.exists(LAST_RUN));
+    }
+}
+
+// Not a check: with ZORBLAX_RECORD_JOURNALS set to a folder, plays the runs of
+// the committed journals and leaves their journals there.
+TEST_F(JournalWindowTest, RecordTheCommittedJournals) {
+    const char* to = std::getenv("ZORBLAX_RECORD_JOURNALS");
+    if (to == nullptr) {
+        GTEST_SKIP() << "set ZORBLAX_RECORD_JOURNALS=<folder> to record the committed journals";
+    }
+    const struct {
+        const char* journal;
+        std::function<void()> play;
+    } runs[] = {
+        {"escape-at-once.zbj", [this] { playEscapeAtOnce(); }},
+        {"game-to-the-top.zbj", [this] { playGameToTheTop(); }},
+        {"name-entry.zbj", [this] { playNameEntry(); }},
+    };
+    for (const auto& r : runs) {
+        folder.remove("data.dat");
+        r.play();
+        ASSERT_FALSE(HasFatalFailure());
+        fs::copy_file(folder.file(LAST_RUN), std::string(to) + "/" + r.journal,
+                      fs::copy_options::overwrite_existing);
+    }
+}
+
+} // namespace

@@ -1,0 +1,211 @@
+// Measures the input journal on the real game, on the X display in $DISPLAY:
+// how many bytes a minute of idle menu and a minute of busy play (a key tapped
+// every quarter second) add to the run's journal, and how many frames a second
+// "--replay --verify" goes through the busy run.
+//
+//   zorblax_journal_bench GAME DATA_DIR SECONDS
+//
+// Prints "journal_idle_bytes_per_min", "journal_busy_bytes_per_min" and
+// "verify_fps". The frames of the busy run are its clock's steps in the
+// journal: each frame of play reads the clock once, a refresh later.
+#include "platform/journal_format.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int KEY_HOLD_MS = 120;
+constexpr int KEY_PERIOD_MS = 250;
+// The menu has surely drawn by then, on the slowest machine we bench on.
+constexpr int START_SECONDS = 5;
+constexpr int EXIT_TIMEOUT_SECONDS = 60;
+constexpr const char* JOURNAL = "last-run.zbj";
+constexpr int QUIT_ATTEMPTS = 12;
+constexpr int QUIT_STEP_MS = 700;
+
+[[noreturn]] void fail(const std::string& why) {
+    std::fprintf(stderr, "zorblax_journal_bench: %s\n", why.c_str());
+    std::exit(EXIT_FAILURE);
+}
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+fs::path copyDataFolder(const fs::path& data) {
+    char pattern[] = "/tmp/zorblax-journal-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        fail("cannot make a temporary folder");
+    }
+    fs::copy(data, pattern, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::remove(fs::path(pattern) / "data.dat");
+    return pattern;
+}
+
+pid_t startGame(const std::string& game, const fs::path& folder,
+                const std::vector<std::string>& args) {
+    const pid_t pid = fork();
+    if (pid < 0) {
+        fail("fork failed");
+    }
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0 || freopen("/dev/null", "w", stdout) == nullptr) {
+            _exit(EXIT_FAILURE);
+        }
+        std::vector<char*> argv{const_cast<char*>(game.c_str())};
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(game.c_str(), argv.data());
+        _exit(EXIT_FAILURE);
+    }
+    return pid;
+}
+
+int waitForExit(pid_t pid) {
+    const auto start = Clock::now();
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (secondsSince(start) > EXIT_TIMEOUT_SECONDS) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            fail("the game did not end");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void tapKey(Display* display, KeySym key) {
+    const KeyCode code = XKeysymToKeycode(display, key);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(KEY_HOLD_MS));
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(KEY_PERIOD_MS - KEY_HOLD_MS));
+}
+
+bool running(pid_t pid) {
+    return waitpid(pid, nullptr, WNOHANG) == 0;
+}
+
+// From a game, its score screen or the menu: Escape ends a game, Space leaves
+// the score screen, and Up from the first entry goes to the last, Quit. A busy
+// machine may miss a tap; the sequence is tried again until the game ends.
+void quit(Display* display, pid_t pid) {
+    for (int attempt = 0; attempt < QUIT_ATTEMPTS && running(pid); ++attempt) {
+        for (const KeySym key : {XK_Escape, XK_space, XK_Up, XK_Return}) {
+            tapKey(display, key);
+            std::this_thread::sleep_for(std::chrono::milliseconds(QUIT_STEP_MS));
+        }
+    }
+}
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The journal being written, as far as it is on disk.
+std::uintmax_t partSize(const fs::path& folder) {
+    std::error_code missing;
+    const std::uintmax_t size = fs::file_size(folder / (std::string(JOURNAL) + ".part"), missing);
+    return missing ? 0 : size;
+}
+
+double bytesPerMinute(const fs::path& folder, double seconds) {
+    return static_cast<double>(fs::file_size(folder / JOURNAL)) * 60.0 / seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        fail("usage: zorblax_journal_bench GAME DATA_DIR SECONDS");
+    }
+    const std::string game = argv[1];
+    const double seconds = std::atof(argv[3]);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        fail("cannot open the display");
+    }
+
+    // The idle menu, from start to quit.
+    const fs::path idle = copyDataFolder(argv[2]);
+    auto start = Clock::now();
+    pid_t pid = startGame(game, idle, {});
+    std::this_thread::sleep_for(std::chrono::seconds(START_SECONDS));
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    quit(display, pid);
+    waitForExit(pid);
+    std::printf("journal_idle_bytes_per_min %.0f\n", bytesPerMinute(idle, secondsSince(start)));
+
+    // A game with a key tapped every quarter second; its journal is then verified.
+    const fs::path busy = copyDataFolder(argv[2]);
+    pid = startGame(game, busy, {});
+    std::this_thread::sleep_for(std::chrono::seconds(START_SECONDS));
+    tapKey(display, XK_Return);
+    start = Clock::now();
+    std::uintmax_t sizeAtGameStart = partSize(busy);
+    while (partSize(busy) == sizeAtGameStart && secondsSince(start) < seconds / 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    sizeAtGameStart = partSize(busy);
+    const double startedAt = secondsSince(start);
+    // The journal is written out in pieces: the rate is taken from the first
+    // piece written in the game to the last one.
+    std::uintmax_t lastSize = sizeAtGameStart;
+    double lastAt = startedAt;
+    const KeySym keys[] = {XK_Left, XK_Alt_L, XK_Right, XK_space};
+    for (int i = 0; secondsSince(start) < seconds; ++i) {
+        tapKey(display, keys[i % 4]);
+        if (partSize(busy) != lastSize) {
+            lastSize = partSize(busy);
+            lastAt = secondsSince(start);
+        }
+    }
+    quit(display, pid);
+    waitForExit(pid);
+    const double grown = static_cast<double>(lastSize - sizeAtGameStart);
+    std::printf("journal_busy_bytes_per_min %.0f\n", grown * 60.0 / (lastAt - startedAt));
+
+    journalFormat::Journal journal;
+    if (journalFormat::readJournal(readBytes(busy / JOURNAL), journal) !=
+        journalFormat::ReadStatus::Ok) {
+        fail("the busy run's journal does not read");
+    }
+    long frames = 0;
+    for (const journalFormat::Record& record : journal.records) {
+        frames += record.type == journalFormat::Record::Type::Tick ? 1 : 0;
+    }
+    start = Clock::now();
+    pid = startGame(game, busy, {"--replay", JOURNAL, "--verify"});
+    if (waitForExit(pid) != 0) {
+        fail("the busy run does not verify");
+    }
+    std::printf("verify_fps %.1f\n", static_cast<double>(frames) / secondsSince(start));
+
+    fs::remove_all(idle);
+    fs::remove_all(busy);
+    XCloseDisplay(display);
+    return EXIT_SUCCESS;
+}
