@@ -86,9 +86,9 @@ struct Record {
     std::uint32_t skip = 0;
     int key = 0; // Key
     std::uint32_t value =
-        0;              // Key: the answer; Tick: ms past the predicted tick; Checkpoint: digest
+        0; // Key: the answer; Tick: ms past the predicted tick; Checkpoint: digest
     journal::TableOutcome tableOutcome = journal::TableOutcome::Missing; // TableRead
-    std::string bytes;  // TableRead
+    std::string bytes;                                                   // TableRead
 };
 
 struct Journal {

@@ -66,7 +66,8 @@ void write(JournalWriter& writer, const Call& call) {
 
 const Trailer TRAILER{{1200, 0, -5}, tableDigest(std::string(200, 'x'))};
 
-std::string journalOf(const std::vector<Call>& calls, const Header& header = {"9.9.9", TableOutcome::Found, "t"}) {
+std::string journalOf(const std::vector<Call>& calls,
+                      const Header& header = {"9.9.9", TableOutcome::Found, "t"}) {
     JournalWriter writer;
     for (const Call& call : calls) {
         write(writer, call);
@@ -117,8 +118,8 @@ TEST(JournalFormatTest, LaterReadsOfTheTableAreReplayedInTheirPlace) {
     writer.key(0x25, KEY_DOWN_ANSWER);
     writer.tableRead(TableOutcome::Missing, "");
     writer.tableRead(TableOutcome::Unreadable, "");
-    const std::string bytes =
-        encodeHeader({"1", TableOutcome::Missing, ""}) + writer.takeRecords() + writer.ending({{}, 0});
+    const std::string bytes = encodeHeader({"1", TableOutcome::Missing, ""}) +
+                              writer.takeRecords() + writer.ending({{}, 0});
     Journal journal;
     ASSERT_EQ(readJournal(bytes, journal), ReadStatus::Ok);
     JournalReplayer replayer("r", journal, true);

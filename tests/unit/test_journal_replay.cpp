@@ -40,8 +40,8 @@ void menuFrame(JournalWriter& writer, std::uint32_t now, std::uint16_t returnKey
 }
 
 Journal decoded(JournalWriter& writer, const Trailer& trailer = {}) {
-    const std::string bytes =
-        encodeHeader({"1", journal::TableOutcome::Found, "table"}) + writer.takeRecords() + writer.ending(trailer);
+    const std::string bytes = encodeHeader({"1", journal::TableOutcome::Found, "table"}) +
+                              writer.takeRecords() + writer.ending(trailer);
     Journal journal;
     EXPECT_EQ(readJournal(bytes, journal), ReadStatus::Ok);
     return journal;
