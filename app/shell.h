@@ -13,6 +13,7 @@ void startReadingPictures(PicturePreloader& pictures);
 // One-time start-up in the open window; the pictures started above are taken
 // from `pictures`, the others are read here.
 void startUp(PicturePreloader& pictures);
+// The same, reading every picture on the calling thread.
 void startUp();
 void reshape(int width, int height);
 void display();

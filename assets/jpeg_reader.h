@@ -10,7 +10,7 @@
 // RGB and CMYK ones converted. Returns nothing when the file cannot be opened or
 // holds a colour layout that has no RGB form, after printing the console line
 // and a line with the file's name and the reason; corrupt data ends the process
-// with status 1 through libjpeg's standard error manager, its message on
+// with status 1, as libjpeg's standard error manager does, its message on
 // standard error after the file's name.
 std::unique_ptr<Image> loadJpeg(const char* fileName);
 
