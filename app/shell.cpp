@@ -5,6 +5,9 @@
 #include "app/journal_start.h"
 #include "app/menu_repaint.h"
 #include "app/options.h"
+#include "assets/jpeg_reader.h"
+#include "assets/picture_preloader.h"
+#include "assets/tga_reader.h"
 #include "frontend/app_state.h"
 #include "frontend/high_scores.h"
 #include "frontend/menu.h"
@@ -109,12 +112,24 @@ std::vector<char*> argumentPointers(std::vector<std::string>& args) {
 
 } // namespace
 
+void startReadingPictures(PicturePreloader& pictures) {
+    pictures.start(MENU_PICTURE_FILE, readJpeg);
+    pictures.start(CHROME_TEXTURE_FILE, readJpeg);
+    pictures.start(HUD_PICTURE_FILE, readTga);
+}
+
 void startUp() {
+    PicturePreloader pictures;
+    startUp(pictures);
+}
+
+void startUp(PicturePreloader& pictures) {
     setUpLighting();
     appState = STATE_MENU;
 
-    mainMenu.scene.loadBackgroundTexture(MENU_PICTURE_FILE, IMAGE_FORMAT_JPEG);
-    mainMenu.scene.loadChromeTexture(CHROME_TEXTURE_FILE, IMAGE_FORMAT_JPEG);
+    // Each picture's lines come out here, where the game used to read it.
+    mainMenu.scene.loadBackgroundTexture(pictures.take(MENU_PICTURE_FILE, readJpeg));
+    mainMenu.scene.loadChromeTexture(pictures.take(CHROME_TEXTURE_FILE, readJpeg));
 
     // The stream outlives the object: the music loops until the process ends.
     Music music("jazzy.mp3", MUSIC_VOLUME);
@@ -125,7 +140,7 @@ void startUp() {
 
     gameScene = new GameScene();
     gameScene->buildFontLists();
-    gameScene->loadHudImage(HUD_PICTURE_FILE);
+    gameScene->loadHudImage(pictures.take(HUD_PICTURE_FILE, readTga));
 
     highScores.loadOrCreate();
 
@@ -183,6 +198,9 @@ int runZorblax(int argc, char** argv) {
     }
 
     checkDataFiles();
+    // Decoding the pictures takes about as long as opening the window.
+    PicturePreloader pictures;
+    startReadingPictures(pictures);
     std::vector<std::string> glutArgs = commandLine.glutArgs;
     std::vector<char*> glutArgv = argumentPointers(glutArgs);
     gameWindow::open(static_cast<int>(glutArgs.size()), glutArgv.data());
@@ -193,6 +211,6 @@ int runZorblax(int argc, char** argv) {
     stretchPicture = commandLine.stretch;
     gameWindow::onEachSwap(followWindowSize);
 
-    startUp();
+    startUp(pictures);
     gameWindow::run(display, reshape);
 }

@@ -6,6 +6,14 @@
 // for --help or a bad command line.
 int runZorblax(int argc, char** argv);
 
+class PicturePreloader;
+
+// Starts reading the menu's pictures and the HUD picture on worker threads.
+void startReadingPictures(PicturePreloader& pictures);
+// One-time start-up in the open window; the pictures started above are taken
+// from `pictures`, the others are read here.
+void startUp(PicturePreloader& pictures);
+// The same, reading every picture on the calling thread.
 void startUp();
 void reshape(int width, int height);
 void display();

@@ -1,9 +1,12 @@
 #include "assets/jpeg_reader.h"
 
 #include <cerrno>
+#include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
@@ -39,28 +42,46 @@ void convertCmykToRgb(const std::vector<unsigned char>& cmyk, bool inverted, int
 }
 
 // The reader's own line, then the file and the reason on a line of their own.
-void printFailure(const char* fileName, const char* reason) {
-    std::printf("%s\n%s: %s\n", OPEN_FAILURE_MESSAGE, fileName, reason);
-    std::fflush(stdout);
+void addFailure(PictureReading& reading, const char* fileName, const char* reason) {
+    reading.lines.push_back(
+        {false, std::string(OPEN_FAILURE_MESSAGE) + "\n" + fileName + ": " + reason + "\n"});
 }
 
-// libjpeg's standard error manager, whose messages (a fatal one ends the
-// process with status 1) also name the file they are about.
-struct NamedErrorManager {
+// libjpeg's standard error manager, whose messages also name the file they are
+// about, kept in the reading instead of printed. A fatal error returns to the
+// reader through `escape` where the standard manager would end the process:
+// that must not happen on a worker thread.
+struct RecordingErrorManager {
     jpeg_error_mgr standard;
     const char* fileName;
+    PictureReading* reading;
+    std::jmp_buf escape;
 };
 
-void printNamedMessage(j_common_ptr decompressor) {
+void recordMessage(j_common_ptr decompressor) {
     char message[JMSG_LENGTH_MAX];
     decompressor->err->format_message(decompressor, message);
-    const auto* manager = reinterpret_cast<const NamedErrorManager*>(decompressor->err);
-    std::fprintf(stderr, "%s: %s\n", manager->fileName, message);
+    auto* manager = reinterpret_cast<RecordingErrorManager*>(decompressor->err);
+    manager->reading->lines.push_back(
+        {true, std::string(manager->fileName) + ": " + message + "\n"});
 }
 
-} // namespace
+[[noreturn]] void escapeFromError(j_common_ptr decompressor) {
+    decompressor->err->output_message(decompressor);
+    auto* manager = reinterpret_cast<RecordingErrorManager*>(decompressor->err);
+    std::longjmp(manager->escape, 1);
+}
 
-bool decodeJpeg(jpeg_decompress_struct& decompressor, Image& image) {
+// What the decoding needs besides the picture. Owned by the reader's frame, so
+// that an escape from libjpeg skips no destructor.
+struct DecodeBuffers {
+    std::vector<unsigned char> cmyk;
+    std::vector<JSAMPROW> rows;
+};
+
+// Runs the decompression on a decompressor whose source is already set up.
+// Returns false, leaving `image` empty, when the picture has no RGB form.
+bool decodeJpeg(jpeg_decompress_struct& decompressor, Image& image, DecodeBuffers& buffers) {
     jpeg_read_header(&decompressor, TRUE);
     // The texture loader takes every JPEG as three-byte RGB: ask libjpeg for RGB
     // where it can produce it, convert CMYK here, refuse anything else.
@@ -88,50 +109,68 @@ bool decodeJpeg(jpeg_decompress_struct& decompressor, Image& image) {
     image.height = static_cast<int>(height);
     image.pixels.assign(width * height * Image::RGB_BYTES, 0);
 
-    std::vector<unsigned char> cmyk;
     if (fromCmyk) {
-        cmyk.assign(rowLength * height, 0);
+        buffers.cmyk.assign(rowLength * height, 0);
     }
-    unsigned char* target = fromCmyk ? cmyk.data() : image.pixels.data();
-    std::vector<JSAMPROW> rows(height);
+    unsigned char* target = fromCmyk ? buffers.cmyk.data() : image.pixels.data();
+    buffers.rows.resize(height);
     for (std::size_t i = 0; i < height; ++i) {
-        rows[i] = target + i * rowLength;
+        buffers.rows[i] = target + i * rowLength;
     }
     std::size_t rowsRead = 0;
     while (decompressor.output_scanline < decompressor.output_height) {
-        rowsRead += jpeg_read_scanlines(&decompressor, rows.data() + rowsRead,
+        rowsRead += jpeg_read_scanlines(&decompressor, buffers.rows.data() + rowsRead,
                                         static_cast<JDIMENSION>(height - rowsRead));
     }
     jpeg_finish_decompress(&decompressor);
 
     if (fromCmyk) {
-        convertCmykToRgb(cmyk, decompressor.saw_Adobe_marker != 0, components, image.pixels);
+        convertCmykToRgb(buffers.cmyk, decompressor.saw_Adobe_marker != 0, components,
+                         image.pixels);
     }
     return true;
 }
 
-std::unique_ptr<Image> loadJpeg(const char* fileName) {
+} // namespace
+
+PictureReading readJpeg(const char* fileName) {
+    PictureReading reading;
     std::FILE* file = std::fopen(fileName, "rb");
     if (file == nullptr) {
-        printFailure(fileName, std::strerror(errno));
-        return nullptr;
+        addFailure(reading, fileName, std::strerror(errno));
+        return reading;
     }
-    jpeg_decompress_struct decompressor;
-    NamedErrorManager errorManager{};
+    // Zeroed, so that destroying it is safe whenever an escape comes.
+    jpeg_decompress_struct decompressor{};
+    RecordingErrorManager errorManager{};
     decompressor.err = jpeg_std_error(&errorManager.standard);
-    errorManager.standard.output_message = printNamedMessage;
+    errorManager.standard.output_message = recordMessage;
+    errorManager.standard.error_exit = escapeFromError;
     errorManager.fileName = fileName;
-    jpeg_create_decompress(&decompressor);
-    jpeg_stdio_src(&decompressor, file);
-
+    errorManager.reading = &reading;
     auto image = std::make_unique<Image>();
-    const bool decoded = decodeJpeg(decompressor, *image);
-
+    DecodeBuffers buffers;
+    if (setjmp(errorManager.escape) == 0) {
+        jpeg_create_decompress(&decompressor);
+        jpeg_stdio_src(&decompressor, file);
+        if (decodeJpeg(decompressor, *image, buffers)) {
+            reading.image = std::move(image);
+        } else {
+            addFailure(reading, fileName, "its colours have no RGB form");
+        }
+    } else {
+        reading.endsProcess = true;
+    }
     jpeg_destroy_decompress(&decompressor);
     std::fclose(file);
-    if (!decoded) {
-        printFailure(fileName, "its colours have no RGB form");
-        return nullptr;
+    return reading;
+}
+
+std::unique_ptr<Image> loadJpeg(const char* fileName) {
+    PictureReading reading = readJpeg(fileName);
+    printReaderLines(reading);
+    if (reading.endsProcess) {
+        std::exit(EXIT_FAILURE); // as libjpeg's standard error manager does
     }
-    return image;
+    return std::move(reading.image);
 }

@@ -2,19 +2,18 @@
 #pragma once
 
 #include "assets/image.h"
+#include "assets/picture_reading.h"
 
 #include <memory>
-
-struct jpeg_decompress_struct;
 
 // Always three-byte RGB rows, top row first. Greyscale pictures are expanded to
 // RGB and CMYK ones converted. Returns nothing when the file cannot be opened or
 // holds a colour layout that has no RGB form, after printing the console line
 // and a line with the file's name and the reason; corrupt data ends the process
-// with status 1 through libjpeg's standard error manager, its message on
+// with status 1, as libjpeg's standard error manager does, its message on
 // standard error after the file's name.
 std::unique_ptr<Image> loadJpeg(const char* fileName);
 
-// Runs the decompression on a decompressor whose source is already set up.
-// Returns false, leaving `image` empty, when the picture has no RGB form.
-bool decodeJpeg(jpeg_decompress_struct& decompressor, Image& image);
+// The same reading, safe on any thread: prints nothing and never ends the
+// process; the lines and the end loadJpeg would give are in the result.
+PictureReading readJpeg(const char* fileName);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -186,22 +187,30 @@ std::unique_ptr<Image> decodeWords(ByteCursor& cursor, int width, int height) {
 
 } // namespace
 
-std::unique_ptr<Image> loadTga(const char* fileName) {
+PictureReading readTga(const char* fileName) {
+    PictureReading reading;
     std::FILE* file = std::fopen(fileName, "rb");
     if (file == nullptr) {
         // The reader's own line has no line end: the file and the reason go on the next.
-        std::printf("%s\n%s: %s\n", OPEN_FAILURE_MESSAGE, fileName, std::strerror(errno));
-        std::fflush(stdout);
-        return nullptr;
+        reading.lines.push_back({false, std::string(OPEN_FAILURE_MESSAGE) + "\n" + fileName + ": " +
+                                            std::strerror(errno) + "\n"});
+        return reading;
     }
     const std::vector<unsigned char> bytes = readWholeFile(file);
     std::fclose(file);
-    std::unique_ptr<Image> image = decodeTga(bytes.data(), bytes.size());
-    if (image == nullptr) {
-        std::printf("%s: %s\n", fileName, bytes.empty() ? "empty file" : UNREADABLE_REASON);
-        std::fflush(stdout);
+    reading.image = decodeTga(bytes.data(), bytes.size());
+    if (reading.image == nullptr) {
+        reading.lines.push_back({false, std::string(fileName) + ": " +
+                                            (bytes.empty() ? "empty file" : UNREADABLE_REASON) +
+                                            "\n"});
     }
-    return image;
+    return reading;
+}
+
+std::unique_ptr<Image> loadTga(const char* fileName) {
+    PictureReading reading = readTga(fileName);
+    printReaderLines(reading);
+    return std::move(reading.image);
 }
 
 std::unique_ptr<Image> decodeTga(const unsigned char* bytes, std::size_t size) {

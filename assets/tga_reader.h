@@ -2,6 +2,7 @@
 #pragma once
 
 #include "assets/image.h"
+#include "assets/picture_reading.h"
 
 #include <cstddef>
 #include <memory>
@@ -12,6 +13,10 @@
 // the file and the reason (after the reader's own message for a file that
 // cannot be opened).
 std::unique_ptr<Image> loadTga(const char* fileName);
+
+// The same reading with the lines kept in the result instead of printed, for
+// reading on another thread than the one that reports.
+PictureReading readTga(const char* fileName);
 
 // The same decoding over a whole file's bytes already in memory; prints nothing.
 std::unique_ptr<Image> decodeTga(const unsigned char* bytes, std::size_t size);

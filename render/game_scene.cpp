@@ -1,5 +1,7 @@
 #include "render/game_scene.h"
 
+#include "assets/tga_reader.h"
+
 #include "game/brick.h"
 #include "platform/key_guard.h"
 #include "platform/window.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 int displayStyle = 0;
@@ -193,8 +196,12 @@ void BoardView::drawFrame(const int* grid, int columns, int rows, int score, int
 GameScene::GameScene() : hudFont(HUD_FONT_WIDTH, HUD_FONT_HEIGHT) {}
 
 void GameScene::loadHudImage(const char* fileName) {
+    loadHudImage(readTga(fileName));
+}
+
+void GameScene::loadHudImage(PictureReading reading) {
     hudTexture.setFormat(IMAGE_FORMAT_TGA);
-    hudTexture.load(fileName);
+    hudTexture.load(std::move(reading));
     // Read back from the texture: its first level is the picture as scaled.
     GLint width = 0;
     GLint height = 0;

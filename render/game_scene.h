@@ -55,6 +55,8 @@ class GameScene : public GameSceneBase {
     GameScene();
     void drawHud(const HudInfo* info) override;
     void loadHudImage(const char* fileName) override;
+    // The same from a picture already read (readTga), uploaded here.
+    void loadHudImage(PictureReading reading);
     void bindHudTexture() override;
     void buildFontLists() override;
     // The overlay quad over the whole screen, then the head-up display.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 float torusAngle = 0.0f;
 
@@ -84,6 +85,14 @@ void MenuScene::loadBackgroundTexture(const char* fileName, int formatCode) {
 void MenuScene::loadChromeTexture(const char* fileName, int formatCode) {
     menuChromeTexture.setFormat(formatCode);
     menuChromeTexture.load(fileName);
+}
+
+void MenuScene::loadBackgroundTexture(PictureReading reading) {
+    backgroundTexture.load(std::move(reading));
+}
+
+void MenuScene::loadChromeTexture(PictureReading reading) {
+    menuChromeTexture.load(std::move(reading));
 }
 
 void MenuScene::draw() {

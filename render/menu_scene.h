@@ -31,6 +31,9 @@ class MenuScene final : public MenuSceneBase {
 
     void loadBackgroundTexture(const char* fileName, int formatCode);
     void loadChromeTexture(const char* fileName, int formatCode);
+    // The same from pictures already read (readJpeg), uploaded here.
+    void loadBackgroundTexture(PictureReading reading);
+    void loadChromeTexture(PictureReading reading);
 
     // One frame into the current buffers; the caller clears and swaps. Relies on
     // the perspective projection, lighting and depth test set up at start-up.

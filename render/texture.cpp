@@ -142,28 +142,31 @@ void Texture::load(const char* fileName) {
     if (fileName == nullptr) {
         return;
     }
-    std::unique_ptr<Image> image;
     switch (format) {
     case IMAGE_FORMAT_NONE:
         std::fputs(NO_FORMAT_MESSAGE, stdout);
         return;
     case IMAGE_FORMAT_JPEG:
-        image = loadJpeg(fileName);
-        break;
+        load(readJpeg(fileName));
+        return;
     case IMAGE_FORMAT_TGA:
-        image = loadTga(fileName);
-        break;
+        load(readTga(fileName));
+        return;
     default:
         return;
     }
-    if (image == nullptr) {
+}
+
+void Texture::load(PictureReading reading) {
+    printReaderLines(reading);
+    if (reading.image == nullptr) {
         std::exit(EXIT_FAILURE); // the reader has said which file and why
     }
+    const Image& image = *reading.image;
     // A TGA keeps its alpha channel; a JPEG always comes as RGB.
-    const GLenum pixelFormat = image->bytesPerPixel == Image::RGBA_BYTES ? GL_RGBA : GL_RGB;
+    const GLenum pixelFormat = image.bytesPerPixel == Image::RGBA_BYTES ? GL_RGBA : GL_RGB;
     replaceName();
-    uploadMipmaps(image->bytesPerPixel, image->width, image->height, pixelFormat,
-                  image->pixels.data());
+    uploadMipmaps(image.bytesPerPixel, image.width, image.height, pixelFormat, image.pixels.data());
     setTrilinearFilters();
 }
 

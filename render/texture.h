@@ -2,6 +2,7 @@
 #pragma once
 
 #include "assets/image.h"
+#include "assets/picture_reading.h"
 
 // How load reads a file: the code alone decides, never the file name.
 constexpr int IMAGE_FORMAT_NONE = 0;
@@ -16,6 +17,9 @@ class Texture {
     // bound. A file the reader cannot give ends the process with status 1 (the
     // reader names the file and the reason).
     void load(const char* fileName);
+    // The same from a picture already read (by readJpeg or readTga): prints the
+    // reader's lines, then ends the process with status 1 if it gave no picture.
+    void load(PictureReading reading);
     // Builds the texture, left bound, from width x height tightly packed pixels
     // (PIXEL_FORMAT_RGB or PIXEL_FORMAT_RGBA, one byte per channel); the pixels stay
     // the caller's. Any other layout leaves the texture without an image.
