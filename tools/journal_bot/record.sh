@@ -10,6 +10,7 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$repo/tools/lib/xvfb.sh"
 
 readonly SCREEN=1024x768x24
+readonly RUN_TIMEOUT_S=900 # a run takes about a minute; a stuck one must not hang the script
 build=${ZORBLAX_BUILD_DIR:-$repo/build}
 cmake --build "$build" --target zorblax journal_bot -j2
 
@@ -27,8 +28,8 @@ record() { # GOAL JOURNAL
     cp -r "$repo/data" "$work/data"
     rm -f -- "$work/data/data.dat"
     echo "== $journal"
-    (cd "$work/data" && SDL_AUDIODRIVER=dummy "$build/tools/journal_bot/journal_bot" "$goal" \
-        "$journal" >"$work/bot.log") || {
+    (cd "$work/data" && SDL_AUDIODRIVER=dummy timeout "$RUN_TIMEOUT_S" \
+        "$build/tools/journal_bot/journal_bot" "$goal" "$journal" >"$work/bot.log") || {
         echo "the player's run failed; its output:" >&2
         cat -- "$work/bot.log" >&2
         return 1
