@@ -173,6 +173,10 @@ TEST_F(JournalWindowTest, CommittedJournalsReplayAsRecorded) {
         {"escape-at-once.zbj", "1 game: 0"},
         {"game-to-the-top.zbj", "1 game: 0"},
         {"name-entry.zbj", "1 game: 0"},
+        // Played by tools/journal_bot: six single rows, then a name for the
+        // table; nine bricks beside a well and an upright I, 1000 points at once.
+        {"row-clears.zbj", "1 game: 600"},
+        {"four-row-clear.zbj", "1 game: 1000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.journal);
@@ -244,7 +248,8 @@ TEST_F(JournalWindowTest, BrokenJournalsEndWithTheirLineAndStatusTwo) {
 }
 
 // Not a check: with ZORBLAX_RECORD_JOURNALS set to a folder, plays the runs of
-// the committed journals and leaves their journals there.
+// the committed journals and leaves their journals there. XTEST taps cannot aim
+// bricks: the journals with row clears come from tools/journal_bot/record.sh.
 TEST_F(JournalWindowTest, RecordTheCommittedJournals) {
     const char* to = std::getenv("ZORBLAX_RECORD_JOURNALS");
     if (to == nullptr) {
