@@ -5,6 +5,7 @@
 #include "platform/journal_format.h"
 #include "tests/window/player_test.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -165,28 +166,39 @@ TEST_F(JournalWindowTest, AnUnwritableJournalIsSaidOnceAndTheGamePlaysOn) {
     EXPECT_EQ(folder.readBytes("data.dat"), defaultTable());
 }
 
-TEST_F(JournalWindowTest, CommittedJournalsReplayAsRecorded) {
-    const struct {
-        const char* journal;
-        const char* games;
-    } cases[] = {
-        {"escape-at-once.zbj", "1 game: 0"},
-        {"game-to-the-top.zbj", "1 game: 0"},
-        {"name-entry.zbj", "1 game: 0"},
-        // Played by tools/journal_bot: six single rows, then a name for the
-        // table; nine bricks beside a well and an upright I, 1000 points at once.
-        {"row-clears.zbj", "1 game: 600"},
-        {"four-row-clear.zbj", "1 game: 1000"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.journal);
-        const std::string path = committedJournal(c.journal);
-        auto run = verify(folder, path);
-        expectVerified(*run, path, c.games);
-    }
+struct CommittedJournal {
+    const char* journal;
+    const char* games;
+};
+
+// One test each, so that a slow build's replays each get the whole time limit.
+class CommittedJournalTest : public JournalWindowTest,
+                             public testing::WithParamInterface<CommittedJournal> {};
+
+TEST_P(CommittedJournalTest, ReplaysAsRecorded) {
+    const std::string path = committedJournal(GetParam().journal);
+    auto run = verify(folder, path);
+    expectVerified(*run, path, GetParam().games);
     EXPECT_FALSE(folder.exists("data.dat")) << "a replay creates no table";
     EXPECT_FALSE(folder.exists(LAST_RUN)) << "a replay records nothing";
 }
+
+INSTANTIATE_TEST_SUITE_P(Journals, CommittedJournalTest,
+                         testing::Values(CommittedJournal{"escape-at-once.zbj", "1 game: 0"},
+                                         CommittedJournal{"game-to-the-top.zbj", "1 game: 0"},
+                                         CommittedJournal{"name-entry.zbj", "1 game: 0"},
+                                         // Played by tools/journal_bot: six single rows, then a
+                                         // name for the table; nine bricks beside a well and an
+                                         // upright I, 1000 points at once.
+                                         CommittedJournal{"row-clears.zbj", "1 game: 600"},
+                                         CommittedJournal{"four-row-clear.zbj", "1 game: 1000"}),
+                         [](const testing::TestParamInfo<CommittedJournal>& info) {
+                             std::string name;
+                             for (const char* c = info.param.journal; *c != '.'; ++c) {
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             }
+                             return name;
+                         });
 
 TEST_F(JournalWindowTest, AnEditedTickIsFoundAndReported) {
     std::string bytes = readFileBytes(committedJournal("game-to-the-top.zbj"));
