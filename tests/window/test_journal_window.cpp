@@ -171,6 +171,10 @@ struct CommittedJournal {
     const char* games;
 };
 
+void PrintTo(const CommittedJournal& c, std::ostream* out) {
+    *out << c.journal;
+}
+
 // One test each, so that a slow build's replays each get the whole time limit.
 class CommittedJournalTest : public JournalWindowTest,
                              public testing::WithParamInterface<CommittedJournal> {};
