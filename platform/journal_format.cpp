@@ -440,7 +440,8 @@ ReadStatus readJournal(const std::string& bytes, Journal& journal) {
             if (in.failed() || copiesLeft <= COPIES_AS_BYTES_MAX) {
                 return in.truncated ? ReadStatus::Truncated : ReadStatus::Corrupt;
             }
-            if (recent.threeBack() == RecentCodes::NONE) {
+            if (recent.threeBack() == RecentCodes::NONE ||
+                copiesLeft > MAX_RECORDS - journal.records.size()) {
                 return ReadStatus::Corrupt;
             }
             continue;
@@ -465,6 +466,9 @@ ReadStatus readJournal(const std::string& bytes, Journal& journal) {
         }
         record.skip += carried;
         carried = 0;
+        if (journal.records.size() == MAX_RECORDS) {
+            return ReadStatus::Corrupt;
+        }
         journal.records.push_back(record);
     }
     const std::uint32_t games = in.varint();

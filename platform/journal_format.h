@@ -28,6 +28,10 @@ constexpr std::size_t MAGIC_BYTES = 8;
 constexpr std::uint8_t FORMAT_VERSION = 1;
 constexpr std::size_t MAX_PROGRAM_VERSION_BYTES = 64;
 constexpr std::size_t MAX_TABLE_BYTES = 200;
+// The most records a journal may hold, about 19 hours of frames: a COPY
+// record's count comes from the file, and without a bound a few bytes could
+// claim billions of records.
+constexpr std::size_t MAX_RECORDS = std::size_t{1} << 22;
 // A checkpoint record carries the digest of every call's kind so far, so a
 // replay that asks in another order is caught within this many calls (a few
 // seconds of play), and at the latest by the trailer's digest of all calls.

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(journal.header.programVersion.size() <= journalFormat::MAX_PROGRAM_VERSION_BYTES);
     check(journal.header.table.size() <= journalFormat::MAX_TABLE_BYTES);
-    check(journal.records.size() <= size);
+    check(journal.records.size() <= journalFormat::MAX_RECORDS);
     for (const journalFormat::Record& record : journal.records) {
         check(record.bytes.size() <= journalFormat::MAX_TABLE_BYTES);
         check(record.type != journalFormat::Record::Type::Key || record.value <= UINT16_MAX);

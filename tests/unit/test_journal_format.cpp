@@ -229,6 +229,8 @@ TEST(JournalFormatTest, EveryCutShortJournalIsTruncatedAndBrokenOnesAreToldApart
         {"a copy with nothing before it", with(records, "\x06\x05"), ReadStatus::Corrupt},
         {"a copy of two, which is written as bytes", with(records, "\x06\x02"),
          ReadStatus::Corrupt},
+        {"a copy of more records than any journal holds",
+         with(records, "\x80\x80\x80\x06\xff\xff\xff\xff\x0f"), ReadStatus::Corrupt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(readJournal(c.bytes, journal), c.status) << c.what;
