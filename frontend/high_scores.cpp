@@ -1,5 +1,6 @@
 #include "frontend/high_scores.h"
 
+#include "platform/file_writes.h"
 #include "platform/journal.h"
 
 #include <algorithm>
@@ -169,37 +170,10 @@ class TableLock {
     std::string failure;
 };
 
-bool writeAll(int fd, const char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t written = ::write(fd, bytes, count);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            if (written == 0) {
-                errno = ENOSPC;
-            }
-            return false;
-        }
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 mode_t currentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
-}
-
-// Makes the rename itself survive a power cut; the data is already on disk.
-void syncTableDirectory() {
-    const int fd = ::open(tableDirectory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Truncating the table and writing it in place would leave an empty or partial
@@ -217,9 +191,10 @@ bool writeTableFile(const Table& table, std::string& reason) {
         reason = errorText(errno);
         return false;
     }
-    const bool written = ::fchmod(fd, NEW_FILE_MODE & ~currentUmask()) == 0 &&
-                         writeAll(fd, reinterpret_cast<const char*>(table), sizeof(Table)) &&
-                         ::fsync(fd) == 0;
+    const bool written =
+        ::fchmod(fd, NEW_FILE_MODE & ~currentUmask()) == 0 &&
+        fileWrites::writeAll(fd, reinterpret_cast<const char*>(table), sizeof(Table)) &&
+        ::fsync(fd) == 0;
     const int writeError = errno;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
@@ -235,7 +210,7 @@ bool writeTableFile(const Table& table, std::string& reason) {
         ::unlink(temporary.c_str());
         return false;
     }
-    syncTableDirectory();
+    fileWrites::syncDirectory(tableDirectory());
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/journal_recorder.h"
 
+#include "platform/file_writes.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,38 +16,14 @@ namespace {
 constexpr std::size_t FLUSH_BYTES = 512;
 constexpr mode_t NEW_FILE_MODE = 0666;
 
-bool writeAll(int fd, const std::string& bytes, std::size_t from) {
-    const char* data = bytes.data() + from;
-    std::size_t count = bytes.size() - from;
-    while (count > 0) {
-        const ssize_t written = ::write(fd, data, count);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            if (written == 0) {
-                errno = ENOSPC;
-            }
-            return false;
-        }
-        data += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
+// The part of `bytes` from `from` on.
+bool writeFrom(int fd, const std::string& bytes, std::size_t from) {
+    return fileWrites::writeAll(fd, bytes.data() + from, bytes.size() - from);
 }
 
 std::string directoryOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
-// Makes a rename survive a power cut; the data is already on disk.
-void syncDirectory(const std::string& path) {
-    const int fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace
@@ -152,13 +130,13 @@ void JournalRecorder::flush() {
         return;
     }
     if (!headerOnDisk) {
-        if (!writeAll(fd, journalFormat::encodeHeader(header), 0)) {
+        if (!writeFrom(fd, journalFormat::encodeHeader(header), 0)) {
             fail(partPath, errno);
             return;
         }
         headerOnDisk = true;
     }
-    if (!writeAll(fd, records, recordsOnDisk)) {
+    if (!writeFrom(fd, records, recordsOnDisk)) {
         fail(partPath, errno);
         return;
     }
@@ -178,7 +156,7 @@ bool JournalRecorder::keepCopy(const std::string& copyPath) {
         report(temporary, errno);
         return false;
     }
-    const bool written = writeAll(copy, wholeJournal(), 0) && ::fsync(copy) == 0;
+    const bool written = writeFrom(copy, wholeJournal(), 0) && ::fsync(copy) == 0;
     const int error = errno;
     const bool closed = ::close(copy) == 0;
     if (!written || !closed || ::rename(temporary.c_str(), copyPath.c_str()) != 0) {
@@ -187,7 +165,7 @@ bool JournalRecorder::keepCopy(const std::string& copyPath) {
         report(copyPath, renameError);
         return false;
     }
-    syncDirectory(copyPath);
+    fileWrites::syncDirectory(directoryOf(copyPath));
     return true;
 }
 
@@ -201,7 +179,7 @@ void JournalRecorder::close() {
     if (fd < 0) {
         return;
     }
-    if (!writeAll(fd, writer.ending(trailer), 0) || ::fsync(fd) != 0) {
+    if (!writeFrom(fd, writer.ending(trailer), 0) || ::fsync(fd) != 0) {
         fail(partPath, errno);
         return;
     }
@@ -212,5 +190,5 @@ void JournalRecorder::close() {
     }
     ::close(fd);
     fd = -1;
-    syncDirectory(path);
+    fileWrites::syncDirectory(directoryOf(path));
 }
