@@ -198,6 +198,33 @@ bool readRecord(Cursor& in, std::uint8_t code, Prediction& keys, std::uint32_t& 
     return true;
 }
 
+// Counts the calls between frame ticks as the writer does, for FRAMES records:
+// their frame ticks come as many calls apart as the last two frame ticks did.
+class FrameCalls {
+  public:
+    void add(const Record& record) {
+        const bool call = record.type == Record::Type::Key || record.type == Record::Type::Tick;
+        sinceFrame += record.skip + (call ? 1 : 0);
+        if (record.type == Record::Type::Tick && record.value > SMALL_TICK_MAX) {
+            period = sinceFrame;
+            sinceFrame = 0;
+        }
+    }
+    // The predicted calls before the next frame tick, if it comes a period
+    // after the last one.
+    bool nextFrameSkip(std::uint32_t& skip) const {
+        if (period == 0 || sinceFrame >= period) {
+            return false;
+        }
+        skip = static_cast<std::uint32_t>(period - 1 - sinceFrame);
+        return skip <= FRAME_SKIP_MAX;
+    }
+
+  private:
+    std::uint64_t sinceFrame = 0; // calls after the last frame tick
+    std::uint64_t period = 0;     // calls from the frame tick before the last to it
+};
+
 } // namespace
 
 std::uint16_t Prediction::key(int virtualKey) const {
@@ -279,12 +306,18 @@ void JournalWriter::tick(std::uint32_t answer) {
         counted(CallKind::Tick, 0);
         return;
     }
+    const bool frame = delta > SMALL_TICK_MAX;
+    const std::uint32_t period = callsSinceFrame + 1;
     const std::uint32_t fromFrame = delta - frameDelta + FRAME_TICK_BIAS;
-    if (pending <= SHORT_SKIP_MAX && delta <= SMALL_TICK_MAX) {
+    const std::uint8_t frameCode =
+        static_cast<std::uint8_t>(FRAME_TICK_FIRST | (pending << FRAME_SKIP_SHIFT) | fromFrame);
+    if (frame && period == framePeriod && pending <= FRAME_SKIP_MAX &&
+        fromFrame < FRAME_DELTA_STEPS) {
+        holdFrame(frameCode, fromFrame);
+    } else if (pending <= SHORT_SKIP_MAX && delta <= SMALL_TICK_MAX) {
         emitShort(shortCode(SMALL_TICK_FIRST, pending, delta - 1));
     } else if (pending <= FRAME_SKIP_MAX && fromFrame <= FRAME_DELTA_BITS) {
-        emitShort(static_cast<std::uint8_t>(FRAME_TICK_FIRST | (pending << FRAME_SKIP_SHIFT) |
-                                            fromFrame));
+        emitShort(frameCode);
     } else if (pending <= NIBBLE_MASK && delta - frameDelta + NEAR_TICK_BIAS <= NIBBLE_MASK) {
         beginLong(NEAR_TICK);
         out.push_back(
@@ -294,11 +327,36 @@ void JournalWriter::tick(std::uint32_t answer) {
         putVarint(out, pending);
         putVarint(out, delta);
     }
-    if (delta > SMALL_TICK_MAX) {
+    if (frame) {
         frameDelta = delta;
     }
     pending = 0;
     counted(CallKind::Tick, 0);
+    if (frame) {
+        framePeriod = period;
+        callsSinceFrame = 0;
+    }
+}
+
+// Three frame ticks in a row become one FRAMES record; until then they are
+// held, and anything else written first writes them one by one.
+void JournalWriter::holdFrame(std::uint8_t frameCode, std::uint32_t step) {
+    heldCodes[held] = frameCode;
+    heldSteps[held] = step;
+    if (++held < FRAMES_PER_RECORD) {
+        return;
+    }
+    held = 0;
+    putShort(static_cast<std::uint8_t>(FRAMES_FIRST + heldSteps[0] +
+                                       FRAME_DELTA_STEPS *
+                                           (heldSteps[1] + FRAME_DELTA_STEPS * heldSteps[2])));
+}
+
+void JournalWriter::writeHeldFrames() {
+    for (int i = 0; i < held; ++i) {
+        putShort(heldCodes[i]);
+    }
+    held = 0;
 }
 
 void JournalWriter::sleep(std::uint32_t milliseconds) {
@@ -319,6 +377,7 @@ void JournalWriter::tableRead(journal::TableOutcome outcome, const std::string& 
 
 void JournalWriter::counted(CallKind kind, std::uint32_t argument) {
     digest = addCall(digest, kind, argument);
+    ++callsSinceFrame;
     if (++calls % CHECKPOINT_CALLS != 0) {
         return;
     }
@@ -329,6 +388,11 @@ void JournalWriter::counted(CallKind kind, std::uint32_t argument) {
 }
 
 void JournalWriter::emitShort(std::uint8_t code) {
+    writeHeldFrames();
+    putShort(code);
+}
+
+void JournalWriter::putShort(std::uint8_t code) {
     if (recent.repeats(code)) {
         ++copies;
         recent.push(code);
@@ -341,6 +405,7 @@ void JournalWriter::emitShort(std::uint8_t code) {
 }
 
 void JournalWriter::beginLong(std::uint8_t code) {
+    writeHeldFrames();
     writeCopies(out);
     copies = 0;
     out.push_back(static_cast<char>(code));
@@ -370,8 +435,12 @@ std::string JournalWriter::takeRecords() {
 }
 
 std::string JournalWriter::ending(const Trailer& trailer) const {
-    std::string end;
-    writeCopies(end);
+    // On a copy, so that the writer can go on as if nothing had ended.
+    JournalWriter rest = *this;
+    rest.out.clear();
+    rest.writeHeldFrames();
+    std::string end = rest.out;
+    rest.writeCopies(end);
     if (pending > 0) {
         end.push_back(static_cast<char>(RUN));
         putVarint(end, pending);
@@ -417,9 +486,19 @@ ReadStatus readJournal(const std::string& bytes, Journal& journal) {
 
     Prediction keys;
     std::uint32_t frameDelta = 0;
+    FrameCalls frameCalls;
     std::uint32_t carried = 0;
     RecentCodes recent;
     std::uint32_t copiesLeft = 0;
+    // Takes one decoded record; false when the journal holds too many.
+    auto add = [&](const Record& record) {
+        if (journal.records.size() == MAX_RECORDS) {
+            return false;
+        }
+        frameCalls.add(record);
+        journal.records.push_back(record);
+        return true;
+    };
     while (true) {
         std::uint8_t code = 0;
         if (copiesLeft > 0) {
@@ -455,6 +534,27 @@ ReadStatus readJournal(const std::string& bytes, Journal& journal) {
             carried += run;
             continue;
         }
+        if (code >= FRAMES_FIRST && code <= FRAMES_LAST && version >= FRAMES_VERSION) {
+            recent.push(code);
+            // Written only right after other records, never after a run.
+            if (carried > 0) {
+                return ReadStatus::Corrupt;
+            }
+            std::uint32_t steps = code - FRAMES_FIRST;
+            for (int i = 0; i < FRAMES_PER_RECORD; ++i) {
+                Record frame;
+                if (!frameCalls.nextFrameSkip(frame.skip)) {
+                    return ReadStatus::Corrupt;
+                }
+                frame.value = frameDelta + steps % FRAME_DELTA_STEPS - FRAME_TICK_BIAS;
+                steps /= FRAME_DELTA_STEPS;
+                if (frame.value <= SMALL_TICK_MAX || !add(frame)) {
+                    return ReadStatus::Corrupt;
+                }
+                frameDelta = frame.value;
+            }
+            continue;
+        }
         recent.push((code & TWO_BIT_FORM) != 0 ? code : RecentCodes::NONE);
         Record record;
         if (!readRecord(in, code, keys, frameDelta, record) || in.failed()) {
@@ -466,10 +566,9 @@ ReadStatus readJournal(const std::string& bytes, Journal& journal) {
         }
         record.skip += carried;
         carried = 0;
-        if (journal.records.size() == MAX_RECORDS) {
+        if (!add(record)) {
             return ReadStatus::Corrupt;
         }
-        journal.records.push_back(record);
     }
     const std::uint32_t games = in.varint();
     for (std::uint32_t i = 0; i < games && !in.failed(); ++i) {

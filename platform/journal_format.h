@@ -8,7 +8,8 @@
 // every call's kind). Records hold only the answers a replay could not
 // predict: a key's answer is predicted to be the key's previous one, a tick to
 // be the previous tick plus what was slept since. Every record first counts the
-// predicted calls that came before it.
+// predicted calls that came before it. Format 2 added the FRAMES records; a
+// journal of format 1 reads as before.
 #pragma once
 
 #include "platform/journal.h"
@@ -25,7 +26,9 @@ namespace journalFormat {
 
 constexpr char MAGIC[] = "ZBJRNL\x1a\n"; // 8 bytes; the line end catches text-mode copies
 constexpr std::size_t MAGIC_BYTES = 8;
-constexpr std::uint8_t FORMAT_VERSION = 1;
+constexpr std::uint8_t FORMAT_VERSION = 2;
+// The first format with FRAMES records.
+constexpr std::uint8_t FRAMES_VERSION = 2;
 constexpr std::size_t MAX_PROGRAM_VERSION_BYTES = 64;
 constexpr std::size_t MAX_TABLE_BYTES = 200;
 // The most records a journal may hold, about 19 hours of frames: a COPY
@@ -33,9 +36,9 @@ constexpr std::size_t MAX_TABLE_BYTES = 200;
 // claim billions of records.
 constexpr std::size_t MAX_RECORDS = std::size_t{1} << 22;
 // A checkpoint record carries the digest of every call's kind so far, so a
-// replay that asks in another order is caught within this many calls (a few
-// seconds of play), and at the latest by the trailer's digest of all calls.
-constexpr std::uint32_t CHECKPOINT_CALLS = 1024;
+// replay that asks in another order is caught within this many calls (about
+// eight seconds of play), and at the latest by the trailer's digest of all calls.
+constexpr std::uint32_t CHECKPOINT_CALLS = 4096;
 
 // Record codes: one byte, then the fields below (varint: LEB128, at most 32 bits).
 enum Code : std::uint8_t {
@@ -52,6 +55,13 @@ enum Code : std::uint8_t {
     // one byte ssss dddd: after ssss predicted calls, a tick (last long delta +
     // dddd - 8) ms after the predicted one: an uneven frame of a busy machine.
     NEAR_TICK = 0x07,
+    // FRAMES_FIRST + d1 + 3 d2 + 9 d3: three frame ticks in a row (ticks more
+    // than SMALL_TICK_MAX ms after their prediction), each as many calls after
+    // the frame tick before it as that one was after its own, and each
+    // (the frame tick before's delta + dN - 1) ms after the predicted one. A
+    // frame loop at a steady rate is a third of a byte a frame.
+    FRAMES_FIRST = 0x08,
+    FRAMES_LAST = FRAMES_FIRST + 26,
     // 01sss kkk: after sss predicted calls, key TOGGLE_KEYS[kkk] flips up/down.
     TOGGLE_FIRST = 0x40,
     // 10sss ddd: after sss predicted calls, a tick ddd + 1 ms after the predicted one.
@@ -67,6 +77,8 @@ constexpr int FRAME_SKIP_MAX = 15;
 constexpr std::uint32_t SMALL_TICK_MAX = 8;
 constexpr int FRAME_TICK_BIAS = 1;
 constexpr int NEAR_TICK_BIAS = 8;
+constexpr int FRAMES_PER_RECORD = 3;
+constexpr std::uint32_t FRAME_DELTA_STEPS = 3; // dN: one less, the same, one more
 constexpr int TOGGLE_KEYS[8] = {VK_RETURN, VK_MENU, VK_ESCAPE, VK_SPACE,
                                 VK_LEFT,   VK_UP,   VK_RIGHT,  VK_DOWN};
 constexpr std::uint16_t KEY_DOWN_ANSWER = KEY_DOWN_BIT;
@@ -175,9 +187,14 @@ class JournalWriter {
   private:
     // Every call ends here: counted into the digest, with a checkpoint when due.
     void counted(CallKind kind, std::uint32_t argument);
+    // A one-byte record: after any held frame ticks (emitShort) or as it is.
     void emitShort(std::uint8_t code);
+    void putShort(std::uint8_t code);
+    void holdFrame(std::uint8_t frameCode, std::uint32_t step);
     void beginLong(std::uint8_t code);
     void writeCopies(std::string& to) const;
+    // Writes the frame ticks held for a FRAMES record, one record each.
+    void writeHeldFrames();
 
     std::string out;
     std::uint32_t pending = 0; // predicted calls not yet written
@@ -186,7 +203,14 @@ class JournalWriter {
     Prediction prediction;
     std::uint32_t frameDelta = 0;
     RecentCodes recent;
-    std::uint32_t copies = 0; // one-byte records that repeated the one three before
+    std::uint32_t copies = 0;          // one-byte records that repeated the one three before
+    std::uint32_t callsSinceFrame = 0; // calls after the last frame tick
+    std::uint32_t framePeriod = 0;     // calls from the frame tick before the last to it
+    // Frame ticks that may become a FRAMES record: each one's record byte on
+    // its own (FRAME_TICK_FIRST form) and its dN.
+    std::uint8_t heldCodes[FRAMES_PER_RECORD] = {};
+    std::uint32_t heldSteps[FRAMES_PER_RECORD] = {};
+    int held = 0;
 };
 
 } // namespace journalFormat

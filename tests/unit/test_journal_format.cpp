@@ -136,26 +136,63 @@ TEST(JournalFormatTest, LaterReadsOfTheTableAreReplayedInTheirPlace) {
         << "a table the run could not read stays unreadable in its replay";
 }
 
-// A steady frame (a tick a refresh later, the keys unchanged) is one byte,
-// however the refresh's milliseconds fall; only presses and releases add to it.
-TEST(JournalFormatTest, SteadyFramesCostOneByteEach) {
-    JournalWriter writer;
+// Frames of a game at a steady rate: each a tick a refresh later (the
+// millisecond clock steps 16 or 17, in no particular order), after the same
+// key polls, and now and then a press or release.
+std::vector<Call> steadyFrames(int frames, int pressEvery) {
+    std::mt19937 random(7);
+    std::vector<Call> calls;
     std::uint32_t now = 5000;
-    writer.tick(now);
-    writer.takeRecords();
-    constexpr int FRAMES = 3600;
-    for (int frame = 0; frame < FRAMES; ++frame) {
-        writer.key(0x1B, 0);
-        now += frame % 3 == 0 ? 16 : 17;
-        writer.tick(now);
+    bool down = false;
+    for (int frame = 0; frame < frames; ++frame) {
+        calls.push_back({CallKind::Key, 0x1B, 0});
+        now += 16 + random() % 2;
+        calls.push_back({CallKind::Tick, 0, now});
         for (const int key : {0x20, 0x25, 0x27, 0x28, 0x12}) {
-            writer.key(key, 0);
+            if (key == 0x25 && frame % pressEvery == pressEvery - 1) {
+                down = !down;
+            }
+            const std::uint32_t answer = key == 0x25 && down ? KEY_DOWN_ANSWER : 0;
+            calls.push_back({CallKind::Key, key, answer});
         }
     }
-    // The checkpoints add six bytes per CHECKPOINT_CALLS calls; the first
-    // frames, before the refresh is known, a few more.
-    const std::size_t checkpoints = FRAMES * 7 / CHECKPOINT_CALLS;
-    EXPECT_LE(writer.takeRecords().size(), FRAMES + 6 * checkpoints + 4);
+    return calls;
+}
+
+// A steady frame costs a third of a byte, however the refresh's milliseconds
+// fall; a press or release a byte, and the frame after it one more.
+TEST(JournalFormatTest, SteadyFramesCostAThirdOfAByteEach) {
+    constexpr int FRAMES = 3600;
+    const struct {
+        int pressEvery;
+        std::size_t presses;
+    } cases[] = {{FRAMES + 1, 0}, {8, FRAMES / 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pressEvery);
+        const std::vector<Call> calls = steadyFrames(FRAMES, c.pressEvery);
+        JournalWriter writer;
+        for (const Call& call : calls) {
+            write(writer, call);
+        }
+        // Each checkpoint costs six bytes and the frames held before it up to
+        // two; the first frames, before the refresh is known, a few more.
+        const std::size_t checkpoints = calls.size() / CHECKPOINT_CALLS;
+        const std::size_t size = writer.takeRecords().size();
+        EXPECT_LE(size, FRAMES / 3 + 3 * c.presses + 8 * checkpoints + 8);
+
+        const std::string bytes = journalOf(calls);
+        Journal journal;
+        ASSERT_EQ(readJournal(bytes, journal), ReadStatus::Ok);
+        JournalReplayer replayer("r", journal, true);
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const Call& call = calls[i];
+            if (call.kind == CallKind::Key) {
+                ASSERT_EQ(replayer.key(call.key), call.value) << "call " << i;
+            } else {
+                ASSERT_EQ(replayer.tick(), call.value) << "call " << i;
+            }
+        }
+    }
 }
 
 // At 60 Hz the millisecond clock steps 17, 17, 16: a game left alone repeats
@@ -218,7 +255,8 @@ TEST(JournalFormatTest, EveryCutShortJournalIsTruncatedAndBrokenOnesAreToldApart
         {"nothing", "", ReadStatus::Empty},
         {"another file", "\xff\xd8\xff\xe0 JFIF and more", ReadStatus::Foreign},
         {"a text copy", with(6, "\r\n"), ReadStatus::Foreign},
-        {"a newer format", with(MAGIC_BYTES, "\x02"), ReadStatus::NewerVersion},
+        {"a newer format", with(MAGIC_BYTES, std::string(1, FORMAT_VERSION + 1)),
+         ReadStatus::NewerVersion},
         {"format 0", with(MAGIC_BYTES, std::string(1, '\0')), ReadStatus::Corrupt},
         {"bytes after the trailer", good + "x", ReadStatus::Corrupt},
         {"an unknown record", with(records, "\x3f"), ReadStatus::Corrupt},
@@ -228,6 +266,14 @@ TEST(JournalFormatTest, EveryCutShortJournalIsTruncatedAndBrokenOnesAreToldApart
         {"an empty run", with(records, std::string("\x01\x00", 2)), ReadStatus::Corrupt},
         {"a copy with nothing before it", with(records, "\x06\x05"), ReadStatus::Corrupt},
         {"a copy of two, which is written as bytes", with(records, "\x06\x02"),
+         ReadStatus::Corrupt},
+        {"three frames before any frame", with(records, "\x08"), ReadStatus::Corrupt},
+        {"three frames in a journal of the first format",
+         [] {
+             std::string first = journalOf(framesAt60Hz(200));
+             first[MAGIC_BYTES] = 1;
+             return first;
+         }(),
          ReadStatus::Corrupt},
         {"a copy of more records than any journal holds",
          with(records, "\x80\x80\x80\x06\xff\xff\xff\xff\x0f"), ReadStatus::Corrupt},

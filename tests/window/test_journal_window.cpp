@@ -189,6 +189,10 @@ TEST_P(CommittedJournalTest, ReplaysAsRecorded) {
 
 INSTANTIATE_TEST_SUITE_P(Journals, CommittedJournalTest,
                          testing::Values(CommittedJournal{"escape-at-once.zbj", "1 game: 0"},
+                                         // Written before three frames took one byte: an
+                                         // older game's journals still replay.
+                                         CommittedJournal{"first-format-game-to-the-top.zbj",
+                                                          "1 game: 0"},
                                          CommittedJournal{"game-to-the-top.zbj", "1 game: 0"},
                                          CommittedJournal{"name-entry.zbj", "1 game: 0"},
                                          // Played by tools/journal_bot: six single rows, then a
@@ -238,7 +242,7 @@ TEST_F(JournalWindowTest, AnEditedTickIsFoundAndReported) {
 TEST_F(JournalWindowTest, BrokenJournalsEndWithTheirLineAndStatusTwo) {
     const std::string good = readFileBytes(committedJournal("escape-at-once.zbj"));
     std::string newer = good;
-    newer[8] = 2;
+    newer[8] = 0x7f; // the format's version, far ahead of any this game writes
     const struct {
         const char* name;
         std::string bytes;
