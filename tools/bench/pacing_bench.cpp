@@ -12,8 +12,8 @@
 // Prints "screen W x H", "pacing on|off", then "credits_fps", "credits_cpu_percent",
 // "full_field_fps" and "full_field_cpu_percent".
 
-#include "app/shell.h"
 #include "frontend/screens.h"
+#include "full_screen_game.h"
 #include "game/board.h"
 #include "game/game.h"
 #include "platform/window.h"
@@ -35,7 +35,6 @@ using Clock = std::chrono::steady_clock;
 constexpr double DEFAULT_SECONDS = 5.0;
 // Enough frames for llvmpipe to compile every shader variant a frame needs.
 constexpr int WARM_UP_FRAMES = 30;
-constexpr int SCREEN_WAIT_ROUNDS = 2000;
 constexpr int PREVIEW_KIND = 1;
 constexpr double PERCENT = 100.0;
 
@@ -115,21 +114,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [SECONDS]\n", argv[0]);
         return EXIT_FAILURE;
     }
-    // Full screen, as the game starts, and at the screen's size once the window
-    // system has made it so.
-    gameWindow::open(1, argv);
-    gameWindow::goFullScreen();
-    gameWindow::Size size;
-    for (int round = 0; round < SCREEN_WAIT_ROUNDS; ++round) {
-        gameWindow::handleEvents();
-        size = gameWindow::currentSize();
-        if (gameWindow::shownOnce() && size.width != gameWindow::START_WIDTH) {
-            break;
-        }
-    }
-    // Everything the game loads and starts before its menu, music included.
-    startUp();
-    reshape(size.width, size.height);
+    const gameWindow::Size size = startFullScreenGame(argv);
     std::printf("screen %d x %d\n", size.width, size.height);
     std::printf("pacing %s\n", gameWindow::pacesFrames() ? "on" : "off");
 

@@ -9,10 +9,10 @@
 // Prints "rounds <ROUNDS>", then "rss_round_1_mb", "rss_round_half_mb" (after
 // round ROUNDS / 2) and "rss_round_last_mb".
 
-#include "app/shell.h"
 #include "frontend/high_scores.h"
 #include "frontend/menu.h"
 #include "frontend/screens.h"
+#include "full_screen_game.h"
 #include "game/board.h"
 #include "game/game.h"
 #include "platform/window.h"
@@ -31,7 +31,6 @@ namespace {
 constexpr int DEFAULT_ROUNDS = 60;
 constexpr int FRAMES_PER_PART = 20;
 constexpr int SCREEN_FRAMES = 5;
-constexpr int MAP_WAIT_ROUNDS = 2000;
 constexpr int PREVIEW_KIND = 1;
 constexpr double BYTES_PER_MIB = 1024.0 * 1024.0;
 
@@ -70,19 +69,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [ROUNDS of at least 2]\n", argv[0]);
         return EXIT_FAILURE;
     }
-    gameWindow::open(1, argv);
-    gameWindow::goFullScreen();
-    gameWindow::Size size;
-    for (int round = 0; round < MAP_WAIT_ROUNDS; ++round) {
-        gameWindow::handleEvents();
-        size = gameWindow::currentSize();
-        if (gameWindow::shownOnce() && size.width != gameWindow::START_WIDTH) {
-            break;
-        }
-    }
-    // Everything the game loads and starts before its menu, music included.
-    startUp();
-    reshape(size.width, size.height);
+    startFullScreenGame(argv);
 
     const std::vector<int> field(GAME_COLUMNS * GAME_ROWS, CELL_SETTLED_A);
     std::printf("rounds %d\n", rounds);

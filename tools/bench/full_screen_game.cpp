@@ -1,0 +1,26 @@
+#include "full_screen_game.h"
+
+#include "app/shell.h"
+
+namespace {
+
+// Enough event rounds for any window manager to map and resize the window.
+constexpr int SCREEN_WAIT_ROUNDS = 2000;
+
+} // namespace
+
+gameWindow::Size startFullScreenGame(char** argv) {
+    gameWindow::open(1, argv);
+    gameWindow::goFullScreen();
+    gameWindow::Size size;
+    for (int round = 0; round < SCREEN_WAIT_ROUNDS; ++round) {
+        gameWindow::handleEvents();
+        size = gameWindow::currentSize();
+        if (gameWindow::shownOnce() && size.width != gameWindow::START_WIDTH) {
+            break;
+        }
+    }
+    startUp();
+    reshape(size.width, size.height);
+    return size;
+}
