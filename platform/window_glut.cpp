@@ -7,6 +7,8 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr Clock::duration REFRESH = std::chrono::duration_cast<Clock::duration>(
     std::chrono::nanoseconds(std::chrono::seconds(1)) / REFRESH_HZ);
+
+// A software renderer allocates megabytes while it draws a frame (about 6 MB
+// for a full 1024 x 768 screen) and frees them when the frame is done. The C
+// library handed that memory back to the system at once, so each frame after a
+// pause, such as a still screen's redraw, faulted it in afresh: about half of
+// such a screen's CPU. Freed memory up to this much is kept for the next frame.
+constexpr int KEPT_FREE_HEAP_BYTES = 32 * 1024 * 1024;
 
 // Copies part of the back buffer to the window where the window system can;
 // looked up once the window exists, empty where it cannot.
@@ -221,6 +230,7 @@ void endRefresh(bool swapped) {
 } // namespace
 
 void open(int argc, char** argv, Size size) {
+    mallopt(M_TRIM_THRESHOLD, KEPT_FREE_HEAP_BYTES);
     // freeglut ends the process through exit() on a fatal error, so the
     // globals are still destroyed.
     glutInit(&argc, argv);
