@@ -22,6 +22,7 @@ struct Size {
 // through exit(). The keys are read from the display the window is on. An X
 // error (a window destroyed from outside) ends the process at the next frame
 // with one console line and status 1; a lost X connection likewise, at once.
+// The C library keeps memory freed after a frame for the next one.
 void open(int argc, char** argv, Size size = {START_WIDTH, START_HEIGHT});
 // Whether the window system has asked the window to draw itself at least
 // once, which it does once the window is on screen.

@@ -7,6 +7,8 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,13 @@ using Clock = std::chrono::steady_clock;
 constexpr Clock::duration REFRESH = std::chrono::duration_cast<Clock::duration>(
     std::chrono::nanoseconds(std::chrono::seconds(1)) / REFRESH_HZ);
 
+// A software renderer allocates megabytes while it draws a frame (about 6 MB
+// for a full 1024 x 768 screen) and frees them when the frame is done. The C
+// library handed that memory back to the system at once, so each frame after a
+// pause, such as a still screen's redraw, faulted it in afresh: about half of
+// such a screen's CPU. Freed memory up to this much is kept for the next frame.
+constexpr int KEPT_FREE_HEAP_BYTES = 32 * 1024 * 1024;
+
 // Copies part of the back buffer to the window where the window system can;
 // looked up once the window exists, empty where it cannot.
 CopySubBufferFunction copySubBuffer = nullptr;
@@ -43,6 +52,16 @@ Size sizeForNextFrame;
 Size shownSize;
 // While the hook runs, currentSize answers sizeForNextFrame.
 bool inHook = false;
+// The drawable's size as last learnt, from a request or from the window's
+// ConfigureNotify events (freeglut selects them): a refresh without a frame
+// takes it from there instead of a round trip to the server. Events with a
+// serial below sizeSerial are older than it. A destroyed window, or events
+// that GLUT's loop may have taken, make it unknown until asked again.
+Size knownSize;
+unsigned long sizeSerial = 0;
+bool sizeKnown = false;
+// Whether the window gets those events, and the close check looks at them.
+bool sizeFollowsEvents = false;
 
 // Until run() installs the game's own: GLUT needs a display callback to handle events.
 void noteShown() {
@@ -124,9 +143,18 @@ void paceFrame() {
 // its own loop, which the game and the screens do not return to.
 Atom deleteWindowAtom = None;
 
-Bool isCloseRequest(Display*, XEvent* event, XPointer window) {
-    return event->type == ClientMessage &&
-           event->xclient.window == *reinterpret_cast<const Window*>(window) &&
+// Looks at every queued event without taking it, but for the close request;
+// on the way it notes the window's newest size and its destruction.
+Bool isCloseRequest(Display*, XEvent* event, XPointer windowPointer) {
+    const Window window = *reinterpret_cast<const Window*>(windowPointer);
+    if (event->type == ConfigureNotify && event->xconfigure.window == window &&
+        event->xconfigure.serial >= sizeSerial) {
+        knownSize = {event->xconfigure.width, event->xconfigure.height};
+        sizeSerial = event->xconfigure.serial;
+    } else if (event->type == DestroyNotify && event->xdestroywindow.window == window) {
+        sizeKnown = false;
+    }
+    return event->type == ClientMessage && event->xclient.window == window &&
            static_cast<Atom>(event->xclient.data.l[0]) == deleteWindowAtom;
 }
 
@@ -184,11 +212,12 @@ int onXConnectionLost(Display* display) {
 // Read before the hook follows it: a size that changes later, even while the
 // next frame is drawn, makes pictureLost true after that frame.
 // Also where the close button and a lost window are noticed, after a swap or a
-// refresh without one alike.
-void endRefresh() {
+// refresh without one alike. After a swap the size is asked of the server;
+// after a refresh without one the queued events tell it, when they can.
+void endRefresh(bool swapped) {
     quitOnCloseRequest();
     endIfWindowLost();
-    sizeForNextFrame = currentSize();
+    sizeForNextFrame = swapped || !sizeKnown ? currentSize() : knownSize;
     if (swapHook != nullptr) {
         // A hook that follows the size asks for it again at once: one round
         // trip to the server per refresh is enough.
@@ -201,6 +230,7 @@ void endRefresh() {
 } // namespace
 
 void open(int argc, char** argv, Size size) {
+    mallopt(M_TRIM_THRESHOLD, KEPT_FREE_HEAP_BYTES);
     // freeglut ends the process through exit() on a fatal error, so the
     // globals are still destroyed.
     glutInit(&argc, argv);
@@ -216,6 +246,11 @@ void open(int argc, char** argv, Size size) {
     }
     Display* display = glXGetCurrentDisplay();
     deleteWindowAtom = XInternAtom(display, "WM_DELETE_WINDOW", True);
+    XWindowAttributes attributes{};
+    sizeFollowsEvents = deleteWindowAtom != None &&
+                        XGetWindowAttributes(display, glXGetCurrentDrawable(), &attributes) != 0 &&
+                        (attributes.your_event_mask & StructureNotifyMask) != 0;
+    sizeKnown = false;
     // After GLUT's own set-up, which may install handlers of its own.
     XSetErrorHandler(onXError);
     XSetIOErrorHandler(onXConnectionLost);
@@ -244,6 +279,8 @@ void run(void (*display)(), void (*reshape)(int, int)) {
 }
 
 void handleEvents() {
+    // GLUT may take the window's ConfigureNotify events from the queue.
+    sizeKnown = false;
     glutMainLoopEvent();
 }
 
@@ -251,6 +288,8 @@ void close() {
     glutExit();
     copySubBuffer = nullptr;
     deleteWindowAtom = None;
+    sizeFollowsEvents = false;
+    sizeKnown = false;
     keyFocus::setGameWindow(0);
 }
 
@@ -266,11 +305,16 @@ Size currentSize() {
     Window root;
     int x, y;
     unsigned width, height, border, depth;
+    const unsigned long serial = NextRequest(display);
     if (XGetGeometry(display, drawable, &root, &x, &y, &width, &height, &border, &depth) == 0) {
+        sizeKnown = false;
         endIfWindowLost();
         return {};
     }
-    return {static_cast<int>(width), static_cast<int>(height)};
+    knownSize = {static_cast<int>(width), static_cast<int>(height)};
+    sizeSerial = serial;
+    sizeKnown = sizeFollowsEvents;
+    return knownSize;
 }
 
 void swapBuffers() {
@@ -279,7 +323,7 @@ void swapBuffers() {
     if (pacing) {
         paceFrame();
     }
-    endRefresh();
+    endRefresh(true);
 }
 
 bool pacesFrames() {
@@ -294,7 +338,7 @@ void waitForNextRefresh() {
     if (pacing) {
         paceFrame();
     }
-    endRefresh();
+    endRefresh(false);
 }
 
 bool pictureLost() {

@@ -221,6 +221,13 @@ TEST_F(StillScreensTest, WindowThatLostItsPictureIsDrawnAgainAtOnce) {
              dropExposes();
          },
          SMALLER_WIDTH, SMALLER_HEIGHT},
+        // GLUT's own handling takes the window's events that tell its new size.
+        {"made smaller, its events handled by GLUT",
+         [] {
+             resizeGameWindow(SMALLER_WIDTH, SMALLER_HEIGHT);
+             gameWindow::handleEvents();
+         },
+         SMALLER_WIDTH, SMALLER_HEIGHT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

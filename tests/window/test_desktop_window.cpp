@@ -123,7 +123,9 @@ TEST_F(DesktopWindowTest, CloseButtonEndsTheGameOnEveryScreen) {
     }
 }
 
-// A window destroyed from outside or a lost X connection is said in one line.
+// A window destroyed from outside or a lost X connection is said in one line,
+// also on a still screen, which asks the server nothing about its window
+// between the frames it draws.
 TEST_F(DesktopWindowTest, WindowDestroyedOrConnectionLostEndsWithOneLineAndStatusOne) {
     struct Case {
         const char* what;
@@ -136,13 +138,20 @@ TEST_F(DesktopWindowTest, WindowDestroyedOrConnectionLostEndsWithOneLineAndStatu
         {"connection killed", [&](unsigned long id) { x->killClientOf(id); },
          "Lost the connection to the X display "},
     };
+    struct Place {
+        const char* where;
+        std::function<void()> reach;
+    };
+    const Place places[] = {
+        {", in the menu", [] {}},
+        {", in a game", [&] { chooseMenuEntry(0, wallsShown); }},
+        {", on the credits", [&] { chooseMenuEntry(2, textScreenShown); }},
+    };
     for (const Case& c : cases) {
-        for (const bool inAGame : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (inAGame ? ", in a game" : ", in the menu"));
+        for (const Place& place : places) {
+            SCOPED_TRACE(std::string(c.what) + place.where);
             startGame();
-            if (inAGame) {
-                chooseMenuEntry(0, wallsShown);
-            }
+            place.reach();
             c.loseWindow(gameWindow().id);
             ASSERT_TRUE(game->waitForExit(CLOSE_TIMEOUT_MS)) << "still running";
             EXPECT_TRUE(game->result().exited) << "signal " << game->result().signal;
