@@ -1,0 +1,26 @@
+// The mipmap levels of a picture whose sides are powers of two, built without
+// OpenGL exactly as GLU's box filter builds them, so that a worker thread can
+// make them while the window opens and the main thread only uploads them.
+#pragma once
+
+#include "assets/image.h"
+#include "assets/picture_reading.h"
+
+#include <cstddef>
+#include <vector>
+
+bool isPowerOfTwo(int n);
+
+// Levels 1, 2, ... down to 1 x 1 of a width x height picture (level 0), tightly
+// packed, one after the other; empty unless both sides are powers of two.
+std::vector<unsigned char> buildMipmapLevels(const unsigned char* pixels, int width, int height,
+                                             int bytesPerPixel);
+
+// The bytes level `level` of a width x height picture takes.
+std::size_t mipmapLevelBytes(int width, int height, int bytesPerPixel, int level);
+// The bytes buildMipmapLevels gives for such a picture: 0 unless both sides are
+// powers of two.
+std::size_t mipmapLevelsBytes(int width, int height, int bytesPerPixel);
+
+// readJpeg followed by buildMipmapLevels, for a picture read on a worker thread.
+PictureReading readJpegWithLevels(const char* fileName);
