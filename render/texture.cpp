@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <vector>
 
 static_assert(PIXEL_FORMAT_RGB == GL_RGB && PIXEL_FORMAT_RGBA == GL_RGBA,
@@ -159,4 +160,8 @@ void loadBlockTextures() {
     blockTexture.load(BLOCK_TEXTURE_FILE);
     chromeTexture.setFormat(IMAGE_FORMAT_JPEG);
     chromeTexture.load(CHROME_TEXTURE_FILE);
+    // Free pages the frames before left among the heap's live blocks stay
+    // resident until handed back; once a game, that keeps a long session's
+    // memory from stepping up. (Once: every frame would refault them.)
+    malloc_trim(0);
 }
