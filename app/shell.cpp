@@ -113,12 +113,12 @@ std::vector<char*> argumentPointers(std::vector<std::string>& args) {
 
 } // namespace
 
-// The menu's pictures come with their mipmap levels, so that the main thread
-// only uploads them.
+// The pictures come with their mipmap levels (the HUD's scaled first), so
+// that the main thread only uploads them.
 void startReadingPictures(PicturePreloader& pictures) {
     pictures.start(MENU_PICTURE_FILE, readJpegWithLevels);
     pictures.start(CHROME_TEXTURE_FILE, readJpegWithLevels);
-    pictures.start(HUD_PICTURE_FILE, readTga);
+    pictures.start(HUD_PICTURE_FILE, readTgaScaledWithLevels);
 }
 
 void startUp() {
@@ -143,7 +143,7 @@ void startUp(PicturePreloader& pictures) {
 
     gameScene = new GameScene();
     gameScene->buildFontLists();
-    gameScene->loadHudImage(pictures.take(HUD_PICTURE_FILE, readTga));
+    gameScene->loadHudImage(pictures.take(HUD_PICTURE_FILE, readTgaScaledWithLevels));
 
     highScores.loadOrCreate();
 

@@ -22,5 +22,18 @@ std::size_t mipmapLevelBytes(int width, int height, int bytesPerPixel, int level
 // powers of two.
 std::size_t mipmapLevelsBytes(int width, int height, int bytesPerPixel);
 
+// The power of two GLU scales a side of `size` pixels to: the largest one not
+// above it, or twice that when the side is at least three quarters of the way
+// to the next.
+int gluFittedSide(int size);
+
+// The picture scaled to width x height as GLU's box filter scales it, byte for
+// byte: each new pixel is the area-weighted mean of the old pixels its box
+// covers, summed in GLU's order in single precision and truncated.
+Image scaleLikeGlu(const Image& image, int width, int height);
+
 // readJpeg followed by buildMipmapLevels, for a picture read on a worker thread.
 PictureReading readJpegWithLevels(const char* fileName);
+// readTga, then the picture scaled to the sides GLU would give it (when they
+// are not powers of two already) and its levels built.
+PictureReading readTgaScaledWithLevels(const char* fileName);

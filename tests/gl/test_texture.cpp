@@ -1,5 +1,6 @@
 #include "assets/jpeg_reader.h"
 #include "assets/picture_levels.h"
+#include "assets/tga_reader.h"
 #include "render/texture.h"
 #include "tests/support/jpeg_writer.h"
 #include "tests/support/temp_directory.h"
@@ -384,6 +385,45 @@ TEST(Texture, LevelsBuiltAheadAreThoseGluBuilds) {
         texture.load(std::move(reading));
         expectFullMipmapChain(kept.width, kept.height);
         expectLevelsGluBuilds(kept);
+    }
+}
+
+// The HUD picture is scaled and its levels built on a worker thread: the
+// texture must hold what gluBuild2DMipmaps makes of the picture as read.
+TEST(Texture, PicturesScaledAheadAreThoseGluScales) {
+    TempDirectory directory("zorblax-texture");
+    struct Size {
+        int width;
+        int height;
+        unsigned char depth;
+    };
+    // Shrunk, stretched, both, exactly halved, and already powers of two.
+    constexpr Size SIZES[] = {{20, 15, 32}, {40, 30, 24}, {5, 3, 32},  {3, 7, 24},
+                              {12, 12, 32}, {6, 10, 24},  {16, 8, 32}, {1, 6, 32}};
+    std::vector<std::string> files = {"hud.tga"};
+    unsigned state = 4321;
+    for (const Size& size : SIZES) {
+        Bytes pixels(static_cast<std::size_t>(size.width * size.height * size.depth / 8));
+        for (unsigned char& value : pixels) {
+            state = state * 1103515245u + 12345u;
+            value = static_cast<unsigned char>(state >> 16);
+        }
+        files.push_back(
+            directory.write(std::to_string(size.width) + "x" + std::to_string(size.height) + ".tga",
+                            tga(TYPE_TRUE_COLOUR, size.width, size.height, size.depth, pixels)));
+    }
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const PictureReading read = readTga(file.c_str());
+        ASSERT_NE(read.image, nullptr);
+        const Image original = *read.image;
+        PictureReading scaled = readTgaScaledWithLevels(file.c_str());
+        ASSERT_NE(scaled.image, nullptr);
+        EXPECT_TRUE(isPowerOfTwo(scaled.image->width) && isPowerOfTwo(scaled.image->height));
+        EXPECT_FALSE(scaled.mipmapLevels.empty());
+        Texture texture;
+        texture.load(std::move(scaled));
+        expectLevelsGluBuilds(original);
     }
 }
 

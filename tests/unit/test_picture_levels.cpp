@@ -55,6 +55,40 @@ TEST(PictureLevels, LevelSizesGoDownToOnePixel) {
     EXPECT_EQ(mipmapLevelsBytes(1024, 1024, 3), (1024u * 1024u - 1u) / 3u * 3u);
 }
 
+TEST(PictureLevels, SidesFitToThePowerOfTwoGluChooses) {
+    struct Fit {
+        int side;
+        int fitted;
+    };
+    // Down to the power of two below, or up once three quarters of the way.
+    constexpr Fit FITS[] = {{0, 0},     {1, 1},     {2, 2},      {3, 4},      {5, 4},
+                            {6, 8},     {7, 8},     {11, 8},     {12, 16},    {480, 512},
+                            {640, 512}, {767, 512}, {768, 1024}, {1024, 1024}};
+    for (const Fit& fit : FITS) {
+        EXPECT_EQ(gluFittedSide(fit.side), fit.fitted) << fit.side;
+    }
+}
+
+TEST(PictureLevels, ScalingWeighsEachOldPixelByTheShareOfTheBoxItCovers) {
+    Image row;
+    row.bytesPerPixel = 1;
+    row.width = 3;
+    row.height = 1;
+    row.pixels = {30, 60, 90};
+    // Each new pixel covers one and a half old ones: (30 + 60 / 2) / 1.5 and
+    // (60 / 2 + 90) / 1.5.
+    EXPECT_EQ(scaleLikeGlu(row, 2, 1).pixels, (Bytes{40, 80}));
+    // Stretched, each new pixel covers three quarters of an old pixel.
+    EXPECT_EQ(scaleLikeGlu(row, 4, 1).pixels, (Bytes{30, 50, 70, 90}));
+    Image square;
+    square.bytesPerPixel = 2;
+    square.width = 2;
+    square.height = 2;
+    square.pixels = {1, 10, 2, 20, 3, 30, 4, 41};
+    // Exactly halved: the rounded mean, as the levels are made.
+    EXPECT_EQ(scaleLikeGlu(square, 1, 1).pixels, (Bytes{3, 25}));
+}
+
 TEST(PictureLevels, JpegReadWithLevelsKeepsTheReadersLinesAndFailures) {
     TempDirectory directory("zorblax-levels");
     constexpr int SIDE = 16;
