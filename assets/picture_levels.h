@@ -1,6 +1,6 @@
-// The mipmap levels of a picture whose sides are powers of two, built without
-// OpenGL exactly as GLU's box filter builds them, so that a worker thread can
-// make them while the window opens and the main thread only uploads them.
+// A picture's mipmap levels, and its scaling to power-of-two sides, made without
+// OpenGL exactly as gluBuild2DMipmaps makes them, so that a worker thread can
+// do it while the window opens and the main thread only uploads the result.
 #pragma once
 
 #include "assets/image.h"
