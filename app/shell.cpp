@@ -6,6 +6,7 @@
 #include "app/menu_repaint.h"
 #include "app/options.h"
 #include "assets/jpeg_reader.h"
+#include "assets/picture_levels.h"
 #include "assets/picture_preloader.h"
 #include "assets/tga_reader.h"
 #include "frontend/app_state.h"
@@ -112,10 +113,12 @@ std::vector<char*> argumentPointers(std::vector<std::string>& args) {
 
 } // namespace
 
+// The pictures come with their mipmap levels (the HUD's scaled first), so
+// that the main thread only uploads them.
 void startReadingPictures(PicturePreloader& pictures) {
-    pictures.start(MENU_PICTURE_FILE, readJpeg);
-    pictures.start(CHROME_TEXTURE_FILE, readJpeg);
-    pictures.start(HUD_PICTURE_FILE, readTga);
+    pictures.start(MENU_PICTURE_FILE, readJpegWithLevels);
+    pictures.start(CHROME_TEXTURE_FILE, readJpegWithLevels);
+    pictures.start(HUD_PICTURE_FILE, readTgaScaledWithLevels);
 }
 
 void startUp() {
@@ -128,8 +131,8 @@ void startUp(PicturePreloader& pictures) {
     appState = STATE_MENU;
 
     // Each picture's lines come out here, where the game used to read it.
-    mainMenu.scene.loadBackgroundTexture(pictures.take(MENU_PICTURE_FILE, readJpeg));
-    mainMenu.scene.loadChromeTexture(pictures.take(CHROME_TEXTURE_FILE, readJpeg));
+    mainMenu.scene.loadBackgroundTexture(pictures.take(MENU_PICTURE_FILE, readJpegWithLevels));
+    mainMenu.scene.loadChromeTexture(pictures.take(CHROME_TEXTURE_FILE, readJpegWithLevels));
 
     // The stream outlives the object: the music loops until the process ends.
     Music music("jazzy.mp3", MUSIC_VOLUME);
@@ -140,7 +143,7 @@ void startUp(PicturePreloader& pictures) {
 
     gameScene = new GameScene();
     gameScene->buildFontLists();
-    gameScene->loadHudImage(pictures.take(HUD_PICTURE_FILE, readTga));
+    gameScene->loadHudImage(pictures.take(HUD_PICTURE_FILE, readTgaScaledWithLevels));
 
     highScores.loadOrCreate();
 

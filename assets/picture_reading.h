@@ -16,6 +16,9 @@ struct ReaderLine {
 
 struct PictureReading {
     std::unique_ptr<Image> image; // nothing when the file cannot be given
+    // The image's mipmap levels below the first, when built ahead of the upload
+    // (buildMipmapLevels); empty when the texture loader must build them.
+    std::vector<unsigned char> mipmapLevels;
     std::vector<ReaderLine> lines;
     // libjpeg's standard error manager would have ended the process (status 1).
     bool endsProcess = false;

@@ -1,6 +1,7 @@
 #include "render/texture.h"
 
 #include "assets/jpeg_reader.h"
+#include "assets/picture_levels.h"
 #include "assets/tga_reader.h"
 
 #define GL_GLEXT_PROTOTYPES
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <vector>
 
 static_assert(PIXEL_FORMAT_RGB == GL_RGB && PIXEL_FORMAT_RGBA == GL_RGBA,
@@ -25,44 +27,10 @@ constexpr int PIXEL_TEXTURE_COMPONENTS = Image::RGBA_BYTES;
 constexpr GLint PACKED_ROWS_ALIGNMENT = 1;
 constexpr GLint DEFAULT_MAX_LEVEL = 1000; // OpenGL's initial GL_TEXTURE_MAX_LEVEL
 
-bool isPowerOfTwo(int n) {
-    return n > 0 && (n & (n - 1)) == 0;
-}
-
-// One mipmap level from the one above, as GLU's box filter makes it: the rounded
-// mean of each 2 x 2 block, or the truncated mean of each pair once one side is 1.
-// `to` may be `from`: every output byte lies before the input bytes still unread.
-void halveLevel(const unsigned char* from, unsigned char* to, int width, int height,
-                int bytesPerPixel) {
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
-    if (width == 1 || height == 1) {
-        const std::size_t step = width == 1 ? rowBytes : static_cast<std::size_t>(bytesPerPixel);
-        const int pairs = (width == 1 ? height : width) / 2;
-        for (int p = 0; p < pairs; ++p) {
-            const unsigned char* a = from + 2 * static_cast<std::size_t>(p) * step;
-            for (int k = 0; k < bytesPerPixel; ++k) {
-                *to++ = static_cast<unsigned char>((a[k] + a[k + step]) / 2);
-            }
-        }
-        return;
-    }
-    const std::size_t pixel = static_cast<std::size_t>(bytesPerPixel);
-    for (int y = 0; y < height / 2; ++y) {
-        const unsigned char* top = from + 2 * static_cast<std::size_t>(y) * rowBytes;
-        const unsigned char* bottom = top + rowBytes;
-        for (int x = 0; x < width / 2; ++x) {
-            for (std::size_t k = 0; k < pixel; ++k) {
-                *to++ = static_cast<unsigned char>(
-                    (top[k] + top[k + pixel] + bottom[k] + bottom[k + pixel] + 2) / 4);
-            }
-            top += 2 * pixel;
-            bottom += 2 * pixel;
-        }
-    }
-}
-
+// `levels` are the picture's levels below the first as buildMipmapLevels gives
+// them, or null to have them built here.
 void uploadMipmaps(int components, int width, int height, GLenum pixelFormat,
-                   const unsigned char* pixels) {
+                   const unsigned char* pixels, const unsigned char* levels) {
     // Image rows are tightly packed; OpenGL's default would read RGB rows whose
     // length is not a multiple of 4 bytes skewed. Others keep their alignment.
     GLint savedAlignment = 0;
@@ -84,31 +52,28 @@ void uploadMipmaps(int components, int width, int height, GLenum pixelFormat,
                           pixels);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, DEFAULT_MAX_LEVEL);
     } else {
-        // The same levels as gluBuild2DMipmaps, built in one buffer without its copies,
-        // into storage made once for all of them: level by level, the renderer would
+        // The same levels as gluBuild2DMipmaps, built without its copies, into
+        // storage made once for all of them: level by level, the renderer would
         // move the whole texture into a larger one when the second level arrives.
         const int bytesPerPixel = pixelFormat == GL_RGBA ? Image::RGBA_BYTES : Image::RGB_BYTES;
-        int levels = 1;
-        while ((std::max(width, height) >> levels) > 0) {
-            ++levels;
+        std::vector<unsigned char> built;
+        if (levels == nullptr) {
+            built = buildMipmapLevels(pixels, width, height, bytesPerPixel);
+            levels = built.data();
         }
-        glTexStorage2D(GL_TEXTURE_2D, levels, components == Image::RGBA_BYTES ? GL_RGBA8 : GL_RGB8,
-                       width, height);
+        int levelCount = 1;
+        while ((std::max(width, height) >> levelCount) > 0) {
+            ++levelCount;
+        }
+        glTexStorage2D(GL_TEXTURE_2D, levelCount,
+                       components == Image::RGBA_BYTES ? GL_RGBA8 : GL_RGB8, width, height);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, pixelFormat, GL_UNSIGNED_BYTE,
                         pixels);
-        std::vector<unsigned char> level;
-        const unsigned char* above = pixels;
-        for (int index = 1; width > 1 || height > 1; ++index) {
-            if (level.empty()) {
-                level.resize(static_cast<std::size_t>(std::max(width / 2, 1)) *
-                             static_cast<std::size_t>(std::max(height / 2, 1)) * bytesPerPixel);
-            }
-            halveLevel(above, level.data(), width, height, bytesPerPixel);
-            above = level.data();
-            width = std::max(width / 2, 1);
-            height = std::max(height / 2, 1);
-            glTexSubImage2D(GL_TEXTURE_2D, index, 0, 0, width, height, pixelFormat,
-                            GL_UNSIGNED_BYTE, level.data());
+        const unsigned char* level = levels;
+        for (int index = 1; index < levelCount; ++index) {
+            glTexSubImage2D(GL_TEXTURE_2D, index, 0, 0, std::max(width >> index, 1),
+                            std::max(height >> index, 1), pixelFormat, GL_UNSIGNED_BYTE, level);
+            level += mipmapLevelBytes(width, height, bytesPerPixel, index);
         }
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
@@ -166,7 +131,12 @@ void Texture::load(PictureReading reading) {
     // A TGA keeps its alpha channel; a JPEG always comes as RGB.
     const GLenum pixelFormat = image.bytesPerPixel == Image::RGBA_BYTES ? GL_RGBA : GL_RGB;
     replaceName();
-    uploadMipmaps(image.bytesPerPixel, image.width, image.height, pixelFormat, image.pixels.data());
+    // Levels built on a worker thread are used only if they belong to this picture.
+    const bool levelsBuilt = !reading.mipmapLevels.empty() &&
+                             reading.mipmapLevels.size() ==
+                                 mipmapLevelsBytes(image.width, image.height, image.bytesPerPixel);
+    uploadMipmaps(image.bytesPerPixel, image.width, image.height, pixelFormat, image.pixels.data(),
+                  levelsBuilt ? reading.mipmapLevels.data() : nullptr);
     setTrilinearFilters();
 }
 
@@ -175,7 +145,7 @@ void Texture::createFromPixels(const unsigned char* pixels, int pixelFormat, int
     replaceName();
     if (pixelFormat == PIXEL_FORMAT_RGB || pixelFormat == PIXEL_FORMAT_RGBA) {
         uploadMipmaps(PIXEL_TEXTURE_COMPONENTS, width, height, static_cast<GLenum>(pixelFormat),
-                      pixels);
+                      pixels, nullptr);
     }
     setTrilinearFilters();
 }
@@ -190,4 +160,8 @@ void loadBlockTextures() {
     blockTexture.load(BLOCK_TEXTURE_FILE);
     chromeTexture.setFormat(IMAGE_FORMAT_JPEG);
     chromeTexture.load(CHROME_TEXTURE_FILE);
+    // Free pages the frames before left among the heap's live blocks stay
+    // resident until handed back; once a game, that keeps a long session's
+    // memory from stepping up. (Once: every frame would refault them.)
+    malloc_trim(0);
 }

@@ -1,3 +1,6 @@
+#include "assets/jpeg_reader.h"
+#include "assets/picture_levels.h"
+#include "assets/tga_reader.h"
 #include "render/texture.h"
 #include "tests/support/jpeg_writer.h"
 #include "tests/support/temp_directory.h"
@@ -13,6 +16,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -313,6 +317,113 @@ TEST(Texture, MipmapLevelsAreThoseGluBuilds) {
             }
             glDeleteTextures(1, &glu);
         }
+    }
+}
+
+// Every level of the bound texture equals the one gluBuild2DMipmaps makes from
+// the same pixels.
+void expectLevelsGluBuilds(const Image& image) {
+    const GLuint ours = static_cast<GLuint>(stateValue(GL_TEXTURE_BINDING_2D));
+    const GLenum pixelFormat = image.bytesPerPixel == RGBA_BYTES ? GL_RGBA : GL_RGB;
+    GLuint glu = 0;
+    glGenTextures(1, &glu);
+    glBindTexture(GL_TEXTURE_2D, glu);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, image.bytesPerPixel, image.width, image.height, pixelFormat,
+                      GL_UNSIGNED_BYTE, image.pixels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, DEFAULT_ALIGNMENT);
+    int level = 0;
+    for (; levelValue(level, GL_TEXTURE_WIDTH) > 0; ++level) {
+        glBindTexture(GL_TEXTURE_2D, glu);
+        const Bytes expected = boundTexturePixels(level);
+        glBindTexture(GL_TEXTURE_2D, ours);
+        EXPECT_EQ(boundTexturePixels(level), expected) << "level " << level;
+    }
+    EXPECT_GT(level, 1);
+    glDeleteTextures(1, &glu);
+    glBindTexture(GL_TEXTURE_2D, ours);
+}
+
+// The menu's pictures come with levels built on a worker thread: the texture
+// holds the levels GLU would build, whether it takes them or builds its own.
+TEST(Texture, LevelsBuiltAheadAreThoseGluBuilds) {
+    TempDirectory directory("zorblax-texture");
+    struct Case {
+        const char* name;
+        std::string file;
+        bool spoilLevels; // levels of another size must be ignored
+    };
+    constexpr int WIDE = 64;
+    constexpr int TALL = 16;
+    Bytes noise(static_cast<std::size_t>(WIDE * TALL * 3));
+    unsigned state = 777;
+    for (unsigned char& value : noise) {
+        state = state * 1103515245u + 12345u;
+        value = static_cast<unsigned char>(state >> 16);
+    }
+    const std::string noiseFile = directory.file("noise.jpg");
+    ASSERT_TRUE(writeJpeg(noiseFile, WIDE, TALL, JpegLayout::Rgb, noise));
+    const std::vector<Case> cases = {
+        {"the menu picture", "menu3.jpg", false},
+        {"the chrome picture", CHROME_TEXTURE_FILE, false},
+        {"a wide picture", noiseFile, false},
+        {"levels of another size", noiseFile, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureReading reading = readJpegWithLevels(c.file.c_str());
+        ASSERT_NE(reading.image, nullptr);
+        const Image& image = *reading.image;
+        ASSERT_EQ(reading.mipmapLevels.size(),
+                  mipmapLevelsBytes(image.width, image.height, image.bytesPerPixel));
+        ASSERT_FALSE(reading.mipmapLevels.empty());
+        if (c.spoilLevels) {
+            reading.mipmapLevels.pop_back();
+        }
+        const Image kept = image;
+        Texture texture;
+        texture.load(std::move(reading));
+        expectFullMipmapChain(kept.width, kept.height);
+        expectLevelsGluBuilds(kept);
+    }
+}
+
+// The HUD picture is scaled and its levels built on a worker thread: the
+// texture must hold what gluBuild2DMipmaps makes of the picture as read.
+TEST(Texture, PicturesScaledAheadAreThoseGluScales) {
+    TempDirectory directory("zorblax-texture");
+    struct Size {
+        int width;
+        int height;
+        unsigned char depth;
+    };
+    // Shrunk, stretched, both, exactly halved, and already powers of two.
+    constexpr Size SIZES[] = {{20, 15, 32}, {40, 30, 24}, {5, 3, 32},  {3, 7, 24},
+                              {12, 12, 32}, {6, 10, 24},  {16, 8, 32}, {1, 6, 32}};
+    std::vector<std::string> files = {"hud.tga"};
+    unsigned state = 4321;
+    for (const Size& size : SIZES) {
+        Bytes pixels(static_cast<std::size_t>(size.width * size.height * size.depth / 8));
+        for (unsigned char& value : pixels) {
+            state = state * 1103515245u + 12345u;
+            value = static_cast<unsigned char>(state >> 16);
+        }
+        files.push_back(
+            directory.write(std::to_string(size.width) + "x" + std::to_string(size.height) + ".tga",
+                            tga(TYPE_TRUE_COLOUR, size.width, size.height, size.depth, pixels)));
+    }
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const PictureReading read = readTga(file.c_str());
+        ASSERT_NE(read.image, nullptr);
+        const Image original = *read.image;
+        PictureReading scaled = readTgaScaledWithLevels(file.c_str());
+        ASSERT_NE(scaled.image, nullptr);
+        EXPECT_TRUE(isPowerOfTwo(scaled.image->width) && isPowerOfTwo(scaled.image->height));
+        EXPECT_FALSE(scaled.mipmapLevels.empty());
+        Texture texture;
+        texture.load(std::move(scaled));
+        expectLevelsGluBuilds(original);
     }
 }
 
