@@ -79,9 +79,6 @@ constexpr double COLOUR_PHASE_STEP = 0.1;
 constexpr GLfloat WHITE = 1.0f;
 // Lets the player see the finished name before the menu comes back.
 constexpr std::uint32_t COMMIT_PAUSE_MS = 500;
-// A still screen is drawn again at least this often, in refreshes (once a
-// second): a window system may lose a picture without telling.
-constexpr int STILL_REDRAW_REFRESHES = gameWindow::REFRESH_HZ;
 
 void beginFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -3,6 +3,8 @@
 // table. Each runs its own frames until the player leaves it, polling the keys.
 #pragma once
 
+#include "platform/window.h"
+
 #include <cstdint>
 
 // Name entry takes at most one key per this many milliseconds.
@@ -29,9 +31,12 @@ void enterName(int position);
 
 // Runs a screen whose picture does not change until the space bar is down: it
 // is drawn and shown when first opened, when the window lost its picture
-// (expose, resize) and once a second anyway; every other refresh only polls
-// the keys, at the same pace.
+// (expose, resize) and every STILL_REDRAW_REFRESHES anyway; every other
+// refresh only polls the keys, at the same pace.
 void showStillScreen(void (*drawFrame)());
+// Every two seconds: a window system may lose a picture without telling, and a
+// full-screen redraw is most of what a still screen costs.
+constexpr int STILL_REDRAW_REFRESHES = 2 * gameWindow::REFRESH_HZ;
 
 // Single frames of the space-bar screens, drawn and swapped without polling.
 void drawHighScoresFrame();

@@ -1,6 +1,7 @@
 // The space-bar screens draw their picture once and then only poll the keys, at
 // the pace of the frames they used to draw. They draw again when the window
-// lost its picture (covered and uncovered, resized) and once a second anyway.
+// lost its picture (covered and uncovered, resized) and every
+// STILL_REDRAW_REFRESHES anyway.
 // Each refresh ends in the window's per-frame hook, which these tests use to
 // count refreshes and to disturb the window at a given one.
 #include <gtest/gtest.h>
@@ -30,8 +31,8 @@ namespace {
 // Refreshes are counted from 1, the one that shows the first frame.
 constexpr int DISTURB_AT = 3;
 constexpr int LOOK_AT = 10;
-// Past the once-a-second redraw.
-constexpr int LOOK_AGAIN_AT = DISTURB_AT + gameWindow::REFRESH_HZ + 3;
+// Past the redraw that comes every STILL_REDRAW_REFRESHES anyway.
+constexpr int LOOK_AGAIN_AT = DISTURB_AT + STILL_REDRAW_REFRESHES + 3;
 constexpr int SMALLER_WIDTH = 480;
 constexpr int SMALLER_HEIGHT = 360;
 
@@ -178,7 +179,7 @@ const StillScreen SCREENS[] = {
     {"game over", drawGameOverFrame, showGameOver},
 };
 
-TEST_F(StillScreensTest, PictureIsDrawnOnceThenAgainOnlyAfterASecond) {
+TEST_F(StillScreensTest, PictureIsDrawnOnceThenAgainOnlyAfterItsRedrawInterval) {
     for (const StillScreen& screen : SCREENS) {
         SCOPED_TRACE(screen.what);
         screen.drawFrame();
@@ -195,7 +196,8 @@ TEST_F(StillScreensTest, PictureIsDrawnOnceThenAgainOnlyAfterASecond) {
         EXPECT_EQ(markerPixels(run.looks[1].shot, GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT),
                   GL_TEST_WINDOW_WIDTH * GL_TEST_WINDOW_HEIGHT)
             << "drawn again although its picture had not changed";
-        EXPECT_EQ(differingPixels(run.looks[2].shot, picture), 0) << "not repaired within a second";
+        EXPECT_EQ(differingPixels(run.looks[2].shot, picture), 0)
+            << "not repaired within the redraw interval";
         // Space was pressed after the last look, at the first poll that followed.
         EXPECT_EQ(run.refreshes, LOOK_AGAIN_AT);
         fakePlatform::releaseAllKeys();
