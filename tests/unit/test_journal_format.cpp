@@ -136,6 +136,22 @@ TEST(JournalFormatTest, LaterReadsOfTheTableAreReplayedInTheirPlace) {
         << "a table the run could not read stays unreadable in its replay";
 }
 
+// The journal in `bytes` reads and gives back each key's and tick's answer of
+// `calls`, in order.
+void expectReplayed(const std::string& bytes, const std::vector<Call>& calls) {
+    Journal journal;
+    ASSERT_EQ(readJournal(bytes, journal), ReadStatus::Ok);
+    JournalReplayer replayer("r", journal, true);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const Call& call = calls[i];
+        if (call.kind == CallKind::Key) {
+            ASSERT_EQ(replayer.key(call.key), call.value) << "call " << i;
+        } else {
+            ASSERT_EQ(replayer.tick(), call.value) << "call " << i;
+        }
+    }
+}
+
 // Frames of a game at a steady rate: each a tick a refresh later (the
 // millisecond clock steps 16 or 17, in no particular order), after the same
 // key polls, and now and then a press or release.
@@ -181,17 +197,7 @@ TEST(JournalFormatTest, SteadyFramesCostAThirdOfAByteEach) {
         EXPECT_LE(size, FRAMES / 3 + 3 * c.presses + 8 * checkpoints + 8);
 
         const std::string bytes = journalOf(calls);
-        Journal journal;
-        ASSERT_EQ(readJournal(bytes, journal), ReadStatus::Ok);
-        JournalReplayer replayer("r", journal, true);
-        for (std::size_t i = 0; i < calls.size(); ++i) {
-            const Call& call = calls[i];
-            if (call.kind == CallKind::Key) {
-                ASSERT_EQ(replayer.key(call.key), call.value) << "call " << i;
-            } else {
-                ASSERT_EQ(replayer.tick(), call.value) << "call " << i;
-            }
-        }
+        expectReplayed(bytes, calls);
     }
 }
 
@@ -217,17 +223,7 @@ TEST(JournalFormatTest, FramesThatRepeatEveryThreeCostAlmostNothingAndReplayExac
     const std::size_t checkpoints = calls.size() / CHECKPOINT_CALLS;
     EXPECT_LT(bytes.size(), 100 + 12 * checkpoints)
         << "header, trailer and each checkpoint's break";
-    Journal journal;
-    ASSERT_EQ(readJournal(bytes, journal), ReadStatus::Ok);
-    JournalReplayer replayer("r", journal, true);
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        const Call& call = calls[i];
-        if (call.kind == CallKind::Key) {
-            ASSERT_EQ(replayer.key(call.key), call.value) << "call " << i;
-        } else {
-            ASSERT_EQ(replayer.tick(), call.value) << "call " << i;
-        }
-    }
+    expectReplayed(bytes, calls);
 }
 
 TEST(JournalFormatTest, EveryCutShortJournalIsTruncatedAndBrokenOnesAreToldApart) {
