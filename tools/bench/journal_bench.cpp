@@ -8,6 +8,7 @@
 // Prints "journal_idle_bytes_per_min", "journal_busy_bytes_per_min" and
 // "verify_fps". The frames of the busy run are its clock's steps in the
 // journal: each frame of play reads the clock once, a refresh later.
+#include "game_process.h"
 #include "platform/journal_format.h"
 
 #include <X11/Xlib.h>
@@ -27,7 +28,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
 namespace {
 
@@ -39,46 +40,6 @@ constexpr int EXIT_TIMEOUT_SECONDS = 60;
 constexpr const char* JOURNAL = "last-run.zbj";
 constexpr int QUIT_ATTEMPTS = 12;
 constexpr int QUIT_STEP_MS = 700;
-
-[[noreturn]] void fail(const std::string& why) {
-    std::fprintf(stderr, "zorblax_journal_bench: %s\n", why.c_str());
-    std::exit(EXIT_FAILURE);
-}
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-fs::path copyDataFolder(const fs::path& data) {
-    char pattern[] = "/tmp/zorblax-journal-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        fail("cannot make a temporary folder");
-    }
-    fs::copy(data, pattern, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::remove(fs::path(pattern) / "data.dat");
-    return pattern;
-}
-
-pid_t startGame(const std::string& game, const fs::path& folder,
-                const std::vector<std::string>& args) {
-    const pid_t pid = fork();
-    if (pid < 0) {
-        fail("fork failed");
-    }
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0 || freopen("/dev/null", "w", stdout) == nullptr) {
-            _exit(EXIT_FAILURE);
-        }
-        std::vector<char*> argv{const_cast<char*>(game.c_str())};
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(game.c_str(), argv.data());
-        _exit(EXIT_FAILURE);
-    }
-    return pid;
-}
 
 int waitForExit(pid_t pid) {
     const auto start = Clock::now();
@@ -94,27 +55,27 @@ int waitForExit(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void tapKey(Display* display, KeySym key) {
-    const KeyCode code = XKeysymToKeycode(display, key);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(KEY_HOLD_MS));
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    XSync(display, False);
+// A tap, then the rest of its quarter second.
+void tapInTurn(Display* display, KeySym key) {
+    tapKey(display, key, KEY_HOLD_MS);
     std::this_thread::sleep_for(std::chrono::milliseconds(KEY_PERIOD_MS - KEY_HOLD_MS));
 }
 
-bool running(pid_t pid) {
-    return waitpid(pid, nullptr, WNOHANG) == 0;
+// A copy of the data folder without a high-score table: every run starts from
+// the default one.
+fs::path freshDataFolder(const fs::path& data) {
+    const fs::path folder = copyDataFolder(data);
+    fs::remove(folder / "data.dat");
+    return folder;
 }
 
 // From a game, its score screen or the menu: Escape ends a game, Space leaves
 // the score screen, and Up from the first entry goes to the last, Quit. A busy
 // machine may miss a tap; the sequence is tried again until the game ends.
 void quit(Display* display, pid_t pid) {
-    for (int attempt = 0; attempt < QUIT_ATTEMPTS && running(pid); ++attempt) {
+    for (int attempt = 0; attempt < QUIT_ATTEMPTS && stillRunning(pid); ++attempt) {
         for (const KeySym key : {XK_Escape, XK_space, XK_Up, XK_Return}) {
-            tapKey(display, key);
+            tapInTurn(display, key);
             std::this_thread::sleep_for(std::chrono::milliseconds(QUIT_STEP_MS));
         }
     }
@@ -150,9 +111,9 @@ int main(int argc, char** argv) {
     }
 
     // The idle menu, from start to quit.
-    const fs::path idle = copyDataFolder(argv[2]);
+    const fs::path idle = freshDataFolder(argv[2]);
     auto start = Clock::now();
-    pid_t pid = startGame(game, idle, {});
+    pid_t pid = startGame(game, idle);
     std::this_thread::sleep_for(std::chrono::seconds(START_SECONDS));
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     quit(display, pid);
@@ -160,10 +121,10 @@ int main(int argc, char** argv) {
     std::printf("journal_idle_bytes_per_min %.0f\n", bytesPerMinute(idle, secondsSince(start)));
 
     // A game with a key tapped every quarter second; its journal is then verified.
-    const fs::path busy = copyDataFolder(argv[2]);
-    pid = startGame(game, busy, {});
+    const fs::path busy = freshDataFolder(argv[2]);
+    pid = startGame(game, busy);
     std::this_thread::sleep_for(std::chrono::seconds(START_SECONDS));
-    tapKey(display, XK_Return);
+    tapInTurn(display, XK_Return);
     start = Clock::now();
     std::uintmax_t sizeAtGameStart = partSize(busy);
     while (partSize(busy) == sizeAtGameStart && secondsSince(start) < seconds / 2) {
@@ -177,7 +138,7 @@ int main(int argc, char** argv) {
     double lastAt = startedAt;
     const KeySym keys[] = {XK_Left, XK_Alt_L, XK_Right, XK_space};
     for (int i = 0; secondsSince(start) < seconds; ++i) {
-        tapKey(display, keys[i % 4]);
+        tapInTurn(display, keys[i % 4]);
         if (partSize(busy) != lastSize) {
             lastSize = partSize(busy);
             lastAt = secondsSince(start);

@@ -17,6 +17,8 @@
 // followed by one "<figure>_thread_<name> <percent>" line per kind of thread
 // (threads of the same name summed): the renderer's, the sound's, the main one.
 
+#include "game_process.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -37,7 +39,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using Clock = BenchClock;
 
 namespace {
 
@@ -56,7 +58,6 @@ constexpr int ARROW_HOLD_MS = 100;
 // Between taps: longer than the menu's key guard.
 constexpr auto KEY_SPACING = std::chrono::milliseconds(300);
 constexpr int GAME_END_TIMEOUT_MS = 5000;
-constexpr const char* GAME_OUTPUT_FILE = "game-output.txt";
 // What the game prints when a game ends; proves that Return started one.
 constexpr const char* GAME_ENDED_LINE = "thank you for playing!";
 
@@ -75,15 +76,6 @@ constexpr double KIB_PER_MIB = 1024.0;
 constexpr double PERCENT = 100.0;
 // utime and stime are fields 14 and 15 of /proc/<pid>/stat; the command name is field 2.
 constexpr int FIELDS_BEFORE_UTIME = 11;
-
-[[noreturn]] void fail(const std::string& message) {
-    std::fprintf(stderr, "process_bench: %s\n", message.c_str());
-    std::exit(EXIT_FAILURE);
-}
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Share of lit pixels in the sampled bands of the whole screen.
 double litShare(Display* display) {
@@ -122,42 +114,6 @@ void waitForBlackScreen(Display* display) {
         }
         std::this_thread::sleep_for(SLOW_POLL);
     }
-}
-
-fs::path copyDataFolder(const fs::path& data) {
-    char pattern[] = "/tmp/zorblax-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        fail("cannot make a temporary folder");
-    }
-    const fs::path folder = pattern;
-    fs::copy(data, folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    return folder;
-}
-
-pid_t startGame(const std::string& game, const fs::path& folder) {
-    const pid_t pid = fork();
-    if (pid < 0) {
-        fail("fork failed");
-    }
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0) {
-            _exit(EXIT_FAILURE);
-        }
-        const int output = open(GAME_OUTPUT_FILE, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (output >= 0) {
-            dup2(output, STDOUT_FILENO);
-            dup2(output, STDERR_FILENO);
-            close(output);
-        }
-        execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
-        _exit(EXIT_FAILURE);
-    }
-    return pid;
-}
-
-bool stillRunning(pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, WNOHANG) == 0;
 }
 
 // User plus system CPU time of the whole process, every thread included, in seconds.
@@ -258,15 +214,6 @@ double statusMegabytes(pid_t pid, const std::string& name) {
     fail("no " + name + " in the game's status");
 }
 
-void tapKey(Display* display, KeySym key, int holdMs = KEY_HOLD_MS) {
-    const KeyCode code = XKeysymToKeycode(display, key);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    XSync(display, False);
-}
-
 bool fileHas(const fs::path& file, const std::string& text) {
     std::ifstream in(file);
     const std::string content((std::istreambuf_iterator<char>(in)),
@@ -328,7 +275,7 @@ int main(int argc, char** argv) {
     CpuShare inGame;
     if (playGame) {
         // Return on the highlighted first entry starts a game; its peak counts too.
-        tapKey(display, XK_Return);
+        tapKey(display, XK_Return, KEY_HOLD_MS);
         std::this_thread::sleep_for(std::chrono::duration<double>(SETTLE_SECONDS));
         inGame = measureCpu(pid, std::max(0.0, gameSeconds - SETTLE_SECONDS));
     }
@@ -341,7 +288,7 @@ int main(int argc, char** argv) {
     const double shmemMb = statusMegabytes(pid, "RssShmem");
 
     if (playGame) {
-        tapKey(display, XK_Escape);
+        tapKey(display, XK_Escape, KEY_HOLD_MS);
         const auto escaped = Clock::now();
         while (!fileHas(folder / GAME_OUTPUT_FILE, GAME_ENDED_LINE)) {
             if (secondsSince(escaped) * 1000.0 > GAME_END_TIMEOUT_MS) {
@@ -352,13 +299,13 @@ int main(int argc, char** argv) {
         }
         // Space leaves the game-over screen for the menu, still on its first
         // entry; the third entry is the credits.
-        tapKey(display, XK_space);
+        tapKey(display, XK_space, KEY_HOLD_MS);
         std::this_thread::sleep_for(KEY_SPACING);
         tapKey(display, XK_Down, ARROW_HOLD_MS);
         std::this_thread::sleep_for(KEY_SPACING);
         tapKey(display, XK_Down, ARROW_HOLD_MS);
         std::this_thread::sleep_for(KEY_SPACING);
-        tapKey(display, XK_Return);
+        tapKey(display, XK_Return, KEY_HOLD_MS);
         std::this_thread::sleep_for(std::chrono::duration<double>(SETTLE_SECONDS));
         credits = measureCpu(pid, idleSeconds);
         if (!stillRunning(pid)) {
