@@ -1,6 +1,6 @@
 #include "frontend/high_scores.h"
 
-#include "platform/file_writes.h"
+#include "platform/files.h"
 #include "platform/journal.h"
 
 #include <algorithm>
@@ -193,7 +193,7 @@ bool writeTableFile(const Table& table, std::string& reason) {
     }
     const bool written =
         ::fchmod(fd, NEW_FILE_MODE & ~currentUmask()) == 0 &&
-        fileWrites::writeAll(fd, reinterpret_cast<const char*>(table), sizeof(Table)) &&
+        files::writeAll(fd, reinterpret_cast<const char*>(table), sizeof(Table)) &&
         ::fsync(fd) == 0;
     const int writeError = errno;
     const bool closed = ::close(fd) == 0;
@@ -210,7 +210,7 @@ bool writeTableFile(const Table& table, std::string& reason) {
         ::unlink(temporary.c_str());
         return false;
     }
-    fileWrites::syncDirectory(tableDirectory());
+    files::syncFolder(tableDirectory());
     return true;
 }
 

@@ -1,7 +1,7 @@
 // Fake platform back end linked into the tests in place of the X11 one.
 #include "tests/fake/fake_platform.h"
 
-#include "platform/key_focus.h"
+#include "platform/keys/key_focus.h"
 #include "platform/platform.h"
 
 #include <bitset>

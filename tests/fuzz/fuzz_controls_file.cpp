@@ -1,7 +1,7 @@
 // Any bytes as the player's controls file: every line is read as a binding or
 // reported as a problem, never both, and the bindings it gives leave no key
 // doing two things on one screen.
-#include "platform/controls_file.h"
+#include "platform/keys/controls_file.h"
 #include "platform/platform.h"
 
 #include <cstddef>

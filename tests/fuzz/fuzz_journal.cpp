@@ -1,7 +1,7 @@
 // Any bytes as a journal: the reader returns a status and never crashes, hangs
 // or reads past its input; what it accepts keeps to the format's limits, and
 // its header and trailer, written again, read back the same.
-#include "platform/journal_format.h"
+#include "platform/journal/journal_format.h"
 
 #include <cstddef>
 #include <cstdint>

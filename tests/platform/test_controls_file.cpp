@@ -1,7 +1,7 @@
 // The player's controls file: what each file makes of the keys on each screen,
 // and what it says on the console.
-#include "platform/controls_file.h"
-#include "platform/live_controls.h"
+#include "platform/keys/controls_file.h"
+#include "platform/keys/live_controls.h"
 #include "platform/platform.h"
 #include "tests/support/temp_directory.h"
 

@@ -1,8 +1,8 @@
 // Pads through SDL's GameController API, merged into the key answers. These
 // machines have no pad and no /dev/uinput: SDL's virtual joysticks stand in.
 #include "platform/input_screen.h"
-#include "platform/key_focus.h"
-#include "platform/pad_sdl.h"
+#include "platform/keys/key_focus.h"
+#include "platform/keys/pad_sdl.h"
 #include "platform/platform.h"
 #include "tests/harness/game_process.h"
 #include "tests/harness/x_session.h"

@@ -1,6 +1,6 @@
 // The real key back end answers from the X server's key map, so a key held
 // through XTEST reads as down inside a loop that handles no window events.
-#include "platform/key_focus.h"
+#include "platform/keys/key_focus.h"
 #include "platform/platform.h"
 #include "tests/harness/game_process.h"
 #include "tests/harness/x_session.h"

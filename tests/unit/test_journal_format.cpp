@@ -1,8 +1,8 @@
 // The journal's bytes: what the writer encodes, the reader decodes and a
 // replayer gives back answer for answer, compactly; and every kind of broken
 // journal is told apart, without a crash.
-#include "platform/journal_format.h"
-#include "platform/journal_replayer.h"
+#include "platform/journal/journal_format.h"
+#include "platform/journal/journal_replayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Recording a run into its file, and a replay that goes another way than its
 // journal: each difference ends the replay with status 1 and says where.
 #include "platform/journal.h"
-#include "platform/journal_format.h"
-#include "platform/journal_recorder.h"
-#include "platform/journal_replayer.h"
+#include "platform/journal/journal_format.h"
+#include "platform/journal/journal_recorder.h"
+#include "platform/journal/journal_replayer.h"
 #include "tests/support/temp_directory.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // recorded, kept for its table entry, and replayed with --verify to the same
 // scores and table; the committed journals replay in every build; broken or
 // edited journals end with their line and status.
-#include "platform/journal_format.h"
+#include "platform/journal/journal_format.h"
 #include "tests/window/player_test.h"
 
 #include <cctype>

@@ -9,7 +9,7 @@
 // "verify_fps". The frames of the busy run are its clock's steps in the
 // journal: each frame of play reads the clock once, a refresh later.
 #include "game_process.h"
-#include "platform/journal_format.h"
+#include "platform/journal/journal_format.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

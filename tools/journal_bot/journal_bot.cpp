@@ -15,8 +15,8 @@
 #include "game/game_random.h"
 #include "game/game_runner.h"
 #include "platform/input_screen.h"
-#include "platform/key_focus.h"
-#include "platform/live_input.h"
+#include "platform/keys/key_focus.h"
+#include "platform/keys/live_input.h"
 #include "platform/platform.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/journal_format.h"
+#include "platform/journal/journal_format.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // screen the player is on.
 #pragma once
 
-#include "platform/controls.h"
+#include "platform/keys/controls.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // recorded call order, and checks the run against it as it goes and at its end.
 #pragma once
 
-#include "platform/journal_format.h"
+#include "platform/journal/journal_format.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // so that a killed run leaves a clearly truncated file and the last whole one.
 #pragma once
 
-#include "platform/journal_format.h"
+#include "platform/journal/journal_format.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/controls_file.h"
+#include "platform/keys/controls_file.h"
 
 #include <X11/Xlib.h>
 

@@ -1,8 +1,8 @@
 // Pads are opened and closed from SDL's device events, pumped from the key
 // polls: the game handles no SDL events of its own.
-#include "platform/pad_sdl.h"
+#include "platform/keys/pad_sdl.h"
 
-#include "platform/live_input.h"
+#include "platform/keys/live_input.h"
 
 #include <SDL2/SDL.h>
 

@@ -3,10 +3,10 @@
 // connection of our own, so keys stay current inside loops that handle no events,
 // merged with the pads' buttons. The key map is the whole display's, so keys
 // count only while the game's window has the keyboard focus.
-#include "platform/key_focus.h"
-#include "platform/live_controls.h"
-#include "platform/live_input.h"
-#include "platform/pad_sdl.h"
+#include "platform/keys/key_focus.h"
+#include "platform/keys/live_controls.h"
+#include "platform/keys/live_input.h"
+#include "platform/keys/pad_sdl.h"
 #include "platform/platform.h"
 
 #include <X11/Xlib.h>

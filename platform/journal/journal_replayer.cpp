@@ -1,4 +1,4 @@
-#include "platform/journal_replayer.h"
+#include "platform/journal/journal_replayer.h"
 
 #include "platform/journal.h"
 

@@ -1,6 +1,6 @@
-#include "platform/journal_recorder.h"
+#include "platform/journal/journal_recorder.h"
 
-#include "platform/file_writes.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,7 +18,7 @@ constexpr mode_t NEW_FILE_MODE = 0666;
 
 // The part of `bytes` from `from` on.
 bool writeFrom(int fd, const std::string& bytes, std::size_t from) {
-    return fileWrites::writeAll(fd, bytes.data() + from, bytes.size() - from);
+    return files::writeAll(fd, bytes.data() + from, bytes.size() - from);
 }
 
 std::string directoryOf(const std::string& path) {
@@ -165,7 +165,7 @@ bool JournalRecorder::keepCopy(const std::string& copyPath) {
         report(copyPath, renameError);
         return false;
     }
-    fileWrites::syncDirectory(directoryOf(copyPath));
+    files::syncFolder(directoryOf(copyPath));
     return true;
 }
 
@@ -190,5 +190,5 @@ void JournalRecorder::close() {
     }
     ::close(fd);
     fd = -1;
-    fileWrites::syncDirectory(directoryOf(path));
+    files::syncFolder(directoryOf(path));
 }

@@ -1,8 +1,8 @@
 #include "platform/journal.h"
 
-#include "platform/journal_format.h"
-#include "platform/journal_recorder.h"
-#include "platform/journal_replayer.h"
+#include "platform/journal/journal_format.h"
+#include "platform/journal/journal_recorder.h"
+#include "platform/journal/journal_replayer.h"
 
 #include <cerrno>
 #include <cstdio>

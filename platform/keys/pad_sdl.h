@@ -4,7 +4,7 @@
 // next poll. Every pad counts.
 #pragma once
 
-#include "platform/controls.h"
+#include "platform/keys/controls.h"
 
 namespace pads {
 

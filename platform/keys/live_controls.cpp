@@ -1,6 +1,6 @@
-#include "platform/live_controls.h"
+#include "platform/keys/live_controls.h"
 
-#include "platform/controls_file.h"
+#include "platform/keys/controls_file.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // Window back end: freeglut for the window and its loop, GLX and Xlib for what
 // GLUT does not offer (the drawable's real size, showing part of the back
 // buffer, the swap interval).
-#include "platform/key_focus.h"
+#include "platform/keys/key_focus.h"
 #include "platform/window.h"
 
 #include <GL/freeglut.h>

@@ -3,7 +3,7 @@
 // their X keysym names, e.g. "rotate = Up Alt_L"; "#" starts a comment.
 #pragma once
 
-#include "platform/controls.h"
+#include "platform/keys/controls.h"
 
 #include <string_view>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/controls.h"
+#include "platform/keys/controls.h"
 
 #include "platform/platform.h"
 
