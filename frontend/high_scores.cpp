@@ -182,7 +182,7 @@ mode_t currentUmask() {
 // replaces the old one in a single rename, only once it is whole on disk.
 bool writeTableFile(const Table& table, std::string& reason) {
     // A replay's table goes nowhere the player keeps scores.
-    if (!journal::tableWriteAllowed(reinterpret_cast<const char*>(table), sizeof(Table))) {
+    if (!journal::passTableWrite(reinterpret_cast<const char*>(table), sizeof(Table))) {
         return true;
     }
     std::string temporary = tablePath + HIGH_SCORE_TEMP_SUFFIX;

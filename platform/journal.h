@@ -40,9 +40,10 @@ enum class TableOutcome : std::uint8_t { Missing = 0, Found = 1, Unreadable = 2 
 // Reads the high-score file through `readFile`: recording notes the outcome and
 // the bytes; replaying never calls it and gives the recorded ones instead.
 TableOutcome passTableRead(std::string& bytes, TableOutcome (*readFile)(std::string& bytes));
-// Whether the high-score file may be written with `bytes` now: a replay never
-// writes it. The bytes become the table whose digest ends the journal.
-bool tableWriteAllowed(const char* bytes, std::size_t size);
+// Passes a write of the high-score file with `bytes` through the journal: the
+// bytes become the table whose digest ends the journal. Returns whether the
+// file is to be written now; a replay never writes it.
+bool passTableWrite(const char* bytes, std::size_t size);
 
 // A game ended with this score.
 void noteGameEnd(std::int32_t score);

@@ -120,7 +120,7 @@ TableOutcome passTableRead(std::string& bytes, TableOutcome (*readFile)(std::str
     return outcome;
 }
 
-bool tableWriteAllowed(const char* bytes, std::size_t size) {
+bool passTableWrite(const char* bytes, std::size_t size) {
     const std::string table(bytes, size);
     if (replayer) {
         replayer->tableWritten(table);
