@@ -482,10 +482,11 @@ TEST(JournalFormatTest, CallsTheJournalDoesNotCountAreNotWritten) {
     }
 }
 
-// The committed journals of the first formats count the eight keys the game
-// polled then, in the order their one-byte records name them, and all three
-// kinds of calls; their headers are what they would be written as again.
-TEST(JournalFormatTest, JournalsOfTheFirstFormatsCountTheEightKeysOfTheirTime) {
+// The committed journals count the eight keys the game polls, in the order
+// their one-byte records name them, and all three kinds of calls: those of the
+// first formats by their version, the third's by its list. Their headers are
+// what they would be written as again.
+TEST(JournalFormatTest, TheCommittedJournalsCountTheEightGameKeysAndTheThreeKinds) {
     const struct {
         const char* journal;
         int version;
@@ -493,6 +494,7 @@ TEST(JournalFormatTest, JournalsOfTheFirstFormatsCountTheEightKeysOfTheirTime) {
         {"first-format-game-to-the-top.zbj", 1},
         {"game-to-the-top.zbj", 2},
         {"row-clears.zbj", 2},
+        {"third-format-game-to-the-top.zbj", 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.journal);

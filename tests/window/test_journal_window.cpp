@@ -228,22 +228,25 @@ TEST_P(CommittedJournalTest, ReplaysAsRecordedThroughALaterReleasePollingANewKey
     expectExtraPolls(*run);
 }
 
-INSTANTIATE_TEST_SUITE_P(Journals, CommittedJournalTest,
-                         testing::Values(CommittedJournal{"escape-at-once.zbj", "1 game: 0"},
-                                         // Written before three frames took one byte: an
-                                         // older game's journals still replay.
-                                         CommittedJournal{"first-format-game-to-the-top.zbj",
-                                                          "1 game: 0"},
-                                         CommittedJournal{"game-to-the-top.zbj", "1 game: 0"},
-                                         CommittedJournal{"name-entry.zbj", "1 game: 0"},
-                                         // Played by tools/journal_bot: six single rows, then a
-                                         // name for the table; nine bricks beside a well and an
-                                         // upright I, 1000 points at once.
-                                         CommittedJournal{"row-clears.zbj", "1 game: 600"},
-                                         CommittedJournal{"four-row-clear.zbj", "1 game: 1000"}),
-                         [](const testing::TestParamInfo<CommittedJournal>& info) {
-                             return testNameOf(info.param.journal);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Journals, CommittedJournalTest,
+    testing::Values(CommittedJournal{"escape-at-once.zbj", "1 game: 0"},
+                    // Written before three frames took one byte: an
+                    // older game's journals still replay.
+                    CommittedJournal{"first-format-game-to-the-top.zbj", "1 game: 0"},
+                    CommittedJournal{"game-to-the-top.zbj", "1 game: 0"},
+                    // The first with its list of counted calls: what
+                    // this release keeps, later ones must replay.
+                    CommittedJournal{"third-format-game-to-the-top.zbj", "1 game: 0"},
+                    CommittedJournal{"name-entry.zbj", "1 game: 0"},
+                    // Played by tools/journal_bot: six single rows, then a
+                    // name for the table; nine bricks beside a well and an
+                    // upright I, 1000 points at once.
+                    CommittedJournal{"row-clears.zbj", "1 game: 600"},
+                    CommittedJournal{"four-row-clear.zbj", "1 game: 1000"}),
+    [](const testing::TestParamInfo<CommittedJournal>& info) {
+        return testNameOf(info.param.journal);
+    });
 
 // A run recorded by the build that polls one more key counts only the keys its
 // journal lists: the game without the extra polls replays it as recorded.
@@ -382,7 +385,9 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, RecordANewJournal,
     testing::Values(ScriptedRun{"escape-at-once.zbj", &JournalWindowTest::playEscapeAtOnce},
                     ScriptedRun{"game-to-the-top.zbj", &JournalWindowTest::playGameToTheTop},
-                    ScriptedRun{"name-entry.zbj", &JournalWindowTest::playNameEntry}),
+                    ScriptedRun{"name-entry.zbj", &JournalWindowTest::playNameEntry},
+                    ScriptedRun{"third-format-game-to-the-top.zbj",
+                                &JournalWindowTest::playGameToTheTop}),
     [](const testing::TestParamInfo<ScriptedRun>& info) { return testNameOf(info.param.journal); });
 
 } // namespace
