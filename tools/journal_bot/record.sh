@@ -58,7 +58,9 @@ cp -- "$work/data/$journal" "$work/check/$journal"
 # since the check above): a full disk or a clash leaves nothing half-written.
 for target in "${targets[@]}"; do
     whole=$(mktemp "$(dirname -- "$target")/.new-journal.XXXXXX")
-    if ! cp -- "$work/data/$journal" "$whole" || ! ln -T -- "$whole" "$target"; then
+    # (mktemp makes it private; a committed file is readable by all)
+    if ! cp -- "$work/data/$journal" "$whole" || ! chmod 644 -- "$whole" ||
+        ! ln -T -- "$whole" "$target"; then
         rm -f -- "$whole"
         echo "$target: cannot be written as a new file; nothing there was replaced" >&2
         exit 1
