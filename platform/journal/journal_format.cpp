@@ -510,6 +510,7 @@ ReadStatus readCountedCalls(Cursor& in, CountedCalls& counted) {
     if (in.failed()) {
         return failure(in);
     }
+    // A kind of call this game does not make: a newer game wrote it.
     return (counted.kinds & ~GAME_CALL_KINDS) != 0 ? ReadStatus::NewerVersion : ReadStatus::Ok;
 }
 
@@ -522,7 +523,7 @@ ReadStatus readHeader(const std::string& bytes, Cursor& in, Header& header) {
         return ReadStatus::Foreign;
     }
     for (std::size_t i = 0; i < MAGIC_BYTES; ++i) {
-        in.byte();
+        in.byte(); // past the magic, compared above
     }
     header.formatVersion = in.byte();
     if (in.failed()) {
