@@ -57,12 +57,4 @@ bool keepCopy(const std::string& path);
 // a replay checks that its journal is used up. Returns the status to exit with.
 int endOfRun(int status);
 
-// For the services' back end (journal_services.cpp) only.
-std::uint16_t replayKey(int virtualKey);
-std::uint32_t replayTick();
-void replaySleep(std::uint32_t milliseconds);
-void recordKey(int virtualKey, std::uint16_t answer);
-void recordTick(std::uint32_t answer);
-void recordSleep(std::uint32_t milliseconds);
-
 } // namespace journal

@@ -1,7 +1,8 @@
 // The three operating-system services the whole game runs on: polling a key,
 // reading the millisecond tick count, and sleeping. Any layer may include this.
-// The game links one back end: the real one (platform_x11.cpp: X11 key map,
-// monotonic clock) or the tests' fake one.
+// The game defines them in platform/journal/journal_services.cpp, over the live
+// answers of platform/keys/platform_x11.cpp (X11 key map, monotonic clock) or a
+// journal's; the tests link a fake of their own (tests/fake/fake_platform.cpp).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,13 @@ enum VirtualKey : int {
     VK_RIGHT = 0x27,
     VK_DOWN = 0x28,
 };
+
+// Every key the game polls; each screen polls some of them. The order is part
+// of the input journal's format: a journal of formats 1 and 2 counts exactly
+// these eight, and its one-byte key records name a key by its place here. A new
+// key goes at the end; none is ever moved or removed.
+constexpr VirtualKey GAME_KEYS[] = {VK_RETURN, VK_MENU, VK_ESCAPE, VK_SPACE,
+                                    VK_LEFT,   VK_UP,   VK_RIGHT,  VK_DOWN};
 
 // Bit set in GetAsyncKeyState's result while the key is held at the moment of the call.
 constexpr std::uint16_t KEY_DOWN_BIT = 0x8000;

@@ -1,5 +1,6 @@
 #include "platform/journal.h"
 
+#include "platform/journal/journal_backend.h"
 #include "platform/journal/journal_format.h"
 #include "platform/journal/journal_recorder.h"
 #include "platform/journal/journal_replayer.h"

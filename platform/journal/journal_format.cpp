@@ -47,10 +47,11 @@ std::int32_t unzigzag(std::uint32_t value) {
     return static_cast<std::int32_t>((value >> 1) ^ (0u - (value & 1)));
 }
 
-int toggleIndex(int virtualKey) {
-    const int* end = std::end(TOGGLE_KEYS);
-    const int* found = std::find(std::begin(TOGGLE_KEYS), end, virtualKey);
-    return found == end ? -1 : static_cast<int>(found - std::begin(TOGGLE_KEYS));
+// A tick more than SMALL_TICK_MAX ms after its prediction is a frame tick: the
+// step the next ones are written against, and the end of a frame's calls for
+// FRAMES records. The writer and the reader both decide by this.
+bool isFrameTick(std::uint32_t delta) {
+    return delta > SMALL_TICK_MAX;
 }
 
 std::uint8_t shortCode(std::uint8_t first, std::uint32_t skip, std::uint32_t low) {
@@ -60,7 +61,7 @@ std::uint8_t shortCode(std::uint8_t first, std::uint32_t skip, std::uint32_t low
 // Reads the journal's bytes front to back; any read past the end marks it truncated.
 class Cursor {
   public:
-    Cursor(const std::string& bytes, std::size_t start) : bytes(bytes), position(start) {}
+    explicit Cursor(const std::string& bytes) : bytes(bytes) {}
 
     bool truncated = false;
     bool corrupt = false;
@@ -120,7 +121,7 @@ class Cursor {
 
   private:
     const std::string& bytes;
-    std::size_t position;
+    std::size_t position = 0;
 };
 
 ReadStatus failure(const Cursor& cursor) {
@@ -136,15 +137,18 @@ bool readTableOutcome(Cursor& in, journal::TableOutcome& outcome) {
     return true;
 }
 
-bool readRecord(Cursor& in, std::uint8_t code, Prediction& keys, std::uint32_t& frameDelta,
-                Record& record) {
+bool readRecord(Cursor& in, std::uint8_t code, const CountedCalls& counted, Prediction& keys,
+                std::uint32_t& frameDelta, Record& record) {
     const std::uint8_t form = code & TWO_BIT_FORM;
     if (form != 0) {
         record.skip = (code & SKIP_BITS) >> SKIP_SHIFT;
         const std::uint32_t low = code & LOW_BITS;
         if (form == TOGGLE_FIRST) {
             record.type = Record::Type::Key;
-            record.key = TOGGLE_KEYS[low];
+            if (low >= counted.keys.size()) {
+                return false;
+            }
+            record.key = counted.keys[low];
             const std::uint16_t before = keys.key(record.key);
             if (before != 0 && before != KEY_DOWN_ANSWER) {
                 return false;
@@ -192,7 +196,7 @@ bool readRecord(Cursor& in, std::uint8_t code, Prediction& keys, std::uint32_t& 
     }
     if (record.type == Record::Type::Key) {
         keys.setKey(record.key, static_cast<std::uint16_t>(record.value));
-    } else if (record.type == Record::Type::Tick && record.value > SMALL_TICK_MAX) {
+    } else if (record.type == Record::Type::Tick && isFrameTick(record.value)) {
         frameDelta = record.value;
     }
     return true;
@@ -205,7 +209,7 @@ class FrameCalls {
     void add(const Record& record) {
         const bool call = record.type == Record::Type::Key || record.type == Record::Type::Tick;
         sinceFrame += record.skip + (call ? 1 : 0);
-        if (record.type == Record::Type::Tick && record.value > SMALL_TICK_MAX) {
+        if (record.type == Record::Type::Tick && isFrameTick(record.value)) {
             period = sinceFrame;
             sinceFrame = 0;
         }
@@ -226,6 +230,11 @@ class FrameCalls {
 };
 
 } // namespace
+
+int CountedCalls::placeOf(int virtualKey) const {
+    const auto found = std::find(keys.begin(), keys.end(), virtualKey);
+    return found == keys.end() ? -1 : static_cast<int>(found - keys.begin());
+}
 
 std::uint16_t Prediction::key(int virtualKey) const {
     for (const auto& answer : keyAnswers) {
@@ -267,9 +276,16 @@ std::uint32_t addCall(std::uint32_t digest, CallKind kind, std::uint32_t argumen
 
 std::string encodeHeader(const Header& header) {
     std::string out(MAGIC, MAGIC_BYTES);
-    out.push_back(static_cast<char>(FORMAT_VERSION));
+    out.push_back(static_cast<char>(header.formatVersion));
     putVarint(out, static_cast<std::uint32_t>(header.programVersion.size()));
     out += header.programVersion;
+    if (header.formatVersion >= COUNTED_CALLS_VERSION) {
+        putVarint(out, static_cast<std::uint32_t>(header.counted.keys.size()));
+        for (const int key : header.counted.keys) {
+            putVarint(out, static_cast<std::uint32_t>(key));
+        }
+        putVarint(out, header.counted.kinds);
+    }
     out.push_back(static_cast<char>(header.tableOutcome));
     putVarint(out, static_cast<std::uint32_t>(header.table.size()));
     out += header.table;
@@ -277,16 +293,20 @@ std::string encodeHeader(const Header& header) {
 }
 
 void JournalWriter::key(int virtualKey, std::uint16_t answer) {
+    const int place =
+        countedCalls.countsKind(CallKind::Key) ? countedCalls.placeOf(virtualKey) : -1;
+    if (place < 0) {
+        return; // a replay answers it up, unasked
+    }
     const std::uint16_t before = prediction.key(virtualKey);
     if (answer == before) {
         ++pending;
-        counted(CallKind::Key, static_cast<std::uint32_t>(virtualKey));
+        countCall(CallKind::Key, static_cast<std::uint32_t>(virtualKey));
         return;
     }
-    const int toggle = toggleIndex(virtualKey);
-    if (toggle >= 0 && pending <= SHORT_SKIP_MAX && (before == 0 || before == KEY_DOWN_ANSWER) &&
-        answer == (before ^ KEY_DOWN_ANSWER)) {
-        emitShort(shortCode(TOGGLE_FIRST, pending, toggle));
+    if (static_cast<std::size_t>(place) < TOGGLE_KEY_COUNT && pending <= SHORT_SKIP_MAX &&
+        (before == 0 || before == KEY_DOWN_ANSWER) && answer == (before ^ KEY_DOWN_ANSWER)) {
+        emitShort(shortCode(TOGGLE_FIRST, pending, static_cast<std::uint32_t>(place)));
     } else {
         beginLong(KEY);
         putVarint(out, pending);
@@ -295,18 +315,21 @@ void JournalWriter::key(int virtualKey, std::uint16_t answer) {
     }
     pending = 0;
     prediction.setKey(virtualKey, answer);
-    counted(CallKind::Key, static_cast<std::uint32_t>(virtualKey));
+    countCall(CallKind::Key, static_cast<std::uint32_t>(virtualKey));
 }
 
 void JournalWriter::tick(std::uint32_t answer) {
+    if (!countedCalls.countsKind(CallKind::Tick)) {
+        return;
+    }
     const std::uint32_t delta = answer - prediction.tick();
     prediction.setTick(answer);
     if (delta == 0) {
         ++pending;
-        counted(CallKind::Tick, 0);
+        countCall(CallKind::Tick, 0);
         return;
     }
-    const bool frame = delta > SMALL_TICK_MAX;
+    const bool frame = isFrameTick(delta);
     const std::uint32_t period = callsSinceFrame + 1;
     const std::uint32_t fromFrame = delta - frameDelta + FRAME_TICK_BIAS;
     const std::uint8_t frameCode =
@@ -314,7 +337,7 @@ void JournalWriter::tick(std::uint32_t answer) {
     if (frame && period == framePeriod && pending <= FRAME_SKIP_MAX &&
         fromFrame < FRAME_DELTA_STEPS) {
         holdFrame(frameCode, fromFrame);
-    } else if (pending <= SHORT_SKIP_MAX && delta <= SMALL_TICK_MAX) {
+    } else if (pending <= SHORT_SKIP_MAX && !frame) {
         emitShort(shortCode(SMALL_TICK_FIRST, pending, delta - 1));
     } else if (pending <= FRAME_SKIP_MAX && fromFrame <= FRAME_DELTA_BITS) {
         emitShort(frameCode);
@@ -331,7 +354,10 @@ void JournalWriter::tick(std::uint32_t answer) {
         frameDelta = delta;
     }
     pending = 0;
-    counted(CallKind::Tick, 0);
+    // The frame tick's own record comes before a checkpoint that countCall may
+    // write, and countCall's count of calls since the last frame tick is
+    // restarted only after it, so that the next frame's count starts at zero.
+    countCall(CallKind::Tick, 0);
     if (frame) {
         framePeriod = period;
         callsSinceFrame = 0;
@@ -360,9 +386,12 @@ void JournalWriter::writeHeldFrames() {
 }
 
 void JournalWriter::sleep(std::uint32_t milliseconds) {
+    if (!countedCalls.countsKind(CallKind::Sleep)) {
+        return;
+    }
     prediction.sleep(milliseconds);
     ++pending;
-    counted(CallKind::Sleep, milliseconds);
+    countCall(CallKind::Sleep, milliseconds);
 }
 
 void JournalWriter::tableRead(journal::TableOutcome outcome, const std::string& bytes) {
@@ -375,7 +404,7 @@ void JournalWriter::tableRead(journal::TableOutcome outcome, const std::string& 
     pending = 0;
 }
 
-void JournalWriter::counted(CallKind kind, std::uint32_t argument) {
+void JournalWriter::countCall(CallKind kind, std::uint32_t argument) {
     digest = addCall(digest, kind, argument);
     ++callsSinceFrame;
     if (++calls % CHECKPOINT_CALLS != 0) {
@@ -455,7 +484,37 @@ std::string JournalWriter::ending(const Trailer& trailer) const {
     return end;
 }
 
-ReadStatus readJournal(const std::string& bytes, Journal& journal) {
+namespace {
+
+// A journal of format 3 on lists the keys and kinds of calls it counts.
+ReadStatus readCountedCalls(Cursor& in, CountedCalls& counted) {
+    const std::uint32_t count = in.varint();
+    if (in.failed()) {
+        return failure(in);
+    }
+    if (count > MAX_COUNTED_KEYS) {
+        return ReadStatus::Corrupt;
+    }
+    counted.keys.clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const int key = static_cast<int>(in.varint());
+        if (in.failed()) {
+            return failure(in);
+        }
+        if (counted.placeOf(key) >= 0) {
+            return ReadStatus::Corrupt; // each key once
+        }
+        counted.keys.push_back(key);
+    }
+    counted.kinds = in.varint();
+    if (in.failed()) {
+        return failure(in);
+    }
+    // A kind of call this game does not make: a newer game wrote it.
+    return (counted.kinds & ~GAME_CALL_KINDS) != 0 ? ReadStatus::NewerVersion : ReadStatus::Ok;
+}
+
+ReadStatus readHeader(const std::string& bytes, Cursor& in, Header& header) {
     if (bytes.empty()) {
         return ReadStatus::Empty;
     }
@@ -463,36 +522,69 @@ ReadStatus readJournal(const std::string& bytes, Journal& journal) {
     if (bytes.compare(0, compared, MAGIC, compared) != 0) {
         return ReadStatus::Foreign;
     }
-    if (bytes.size() <= MAGIC_BYTES) {
-        return ReadStatus::Truncated;
+    for (std::size_t i = 0; i < MAGIC_BYTES; ++i) {
+        in.byte(); // past the magic, compared above
     }
-    const std::uint8_t version = static_cast<std::uint8_t>(bytes[MAGIC_BYTES]);
-    if (version > FORMAT_VERSION) {
-        return ReadStatus::NewerVersion;
-    }
-    if (version == 0) {
-        return ReadStatus::Corrupt;
-    }
-    Cursor in(bytes, MAGIC_BYTES + 1);
-    journal = Journal{};
-    journal.header.programVersion = in.text(MAX_PROGRAM_VERSION_BYTES);
-    if (!readTableOutcome(in, journal.header.tableOutcome)) {
-        return ReadStatus::Corrupt;
-    }
-    journal.header.table = in.text(MAX_TABLE_BYTES);
+    header.formatVersion = in.byte();
     if (in.failed()) {
         return failure(in);
     }
+    if (header.formatVersion > FORMAT_VERSION) {
+        return ReadStatus::NewerVersion;
+    }
+    if (header.formatVersion == 0) {
+        return ReadStatus::Corrupt;
+    }
+    header.programVersion = in.text(MAX_PROGRAM_VERSION_BYTES);
+    if (in.failed()) {
+        return failure(in);
+    }
+    if (header.formatVersion >= COUNTED_CALLS_VERSION) {
+        const ReadStatus status = readCountedCalls(in, header.counted);
+        if (status != ReadStatus::Ok) {
+            return status;
+        }
+    } else {
+        header.counted.keys.assign(std::begin(GAME_KEYS),
+                                   std::begin(GAME_KEYS) + FIRST_FORMATS_KEY_COUNT);
+        header.counted.kinds = FIRST_FORMATS_KINDS;
+    }
+    if (!readTableOutcome(in, header.tableOutcome)) {
+        return in.truncated ? ReadStatus::Truncated : ReadStatus::Corrupt;
+    }
+    header.table = in.text(MAX_TABLE_BYTES);
+    return in.failed() ? failure(in) : ReadStatus::Ok;
+}
 
+// Whether the journal counts the call a record answers: its writer writes no
+// other.
+bool countsRecord(const CountedCalls& counted, const Record& record) {
+    switch (record.type) {
+    case Record::Type::Key:
+        return counted.countsKey(record.key);
+    case Record::Type::Tick:
+        return counted.countsKind(CallKind::Tick);
+    case Record::Type::TableRead:
+    case Record::Type::Checkpoint:
+        return true;
+    }
+    return false;
+}
+
+// The records up to END_OF_RECORDS, into `journal`, whose header is read.
+ReadStatus readRecords(Cursor& in, Journal& journal) {
+    const CountedCalls& counted = journal.header.counted;
+    const bool framesRecords = journal.header.formatVersion >= FRAMES_VERSION;
     Prediction keys;
     std::uint32_t frameDelta = 0;
     FrameCalls frameCalls;
     std::uint32_t carried = 0;
     RecentCodes recent;
     std::uint32_t copiesLeft = 0;
-    // Takes one decoded record; false when the journal holds too many.
+    // Takes one decoded record; false when the journal holds too many or its
+    // call is one the journal does not count.
     auto add = [&](const Record& record) {
-        if (journal.records.size() == MAX_RECORDS) {
+        if (journal.records.size() == MAX_RECORDS || !countsRecord(counted, record)) {
             return false;
         }
         frameCalls.add(record);
@@ -512,7 +604,7 @@ ReadStatus readJournal(const std::string& bytes, Journal& journal) {
         }
         if (code == END_OF_RECORDS) {
             journal.trailingCalls = carried;
-            break;
+            return ReadStatus::Ok;
         }
         if (code == COPY) {
             copiesLeft = in.varint();
@@ -534,7 +626,7 @@ ReadStatus readJournal(const std::string& bytes, Journal& journal) {
             carried += run;
             continue;
         }
-        if (code >= FRAMES_FIRST && code <= FRAMES_LAST && version >= FRAMES_VERSION) {
+        if (code >= FRAMES_FIRST && code <= FRAMES_LAST && framesRecords) {
             recent.push(code);
             // Written only right after other records, never after a run.
             if (carried > 0) {
@@ -548,7 +640,7 @@ ReadStatus readJournal(const std::string& bytes, Journal& journal) {
                 }
                 frame.value = frameDelta + steps % FRAME_DELTA_STEPS - FRAME_TICK_BIAS;
                 steps /= FRAME_DELTA_STEPS;
-                if (frame.value <= SMALL_TICK_MAX || !add(frame)) {
+                if (!isFrameTick(frame.value) || !add(frame)) {
                     return ReadStatus::Corrupt;
                 }
                 frameDelta = frame.value;
@@ -557,7 +649,7 @@ ReadStatus readJournal(const std::string& bytes, Journal& journal) {
         }
         recent.push((code & TWO_BIT_FORM) != 0 ? code : RecentCodes::NONE);
         Record record;
-        if (!readRecord(in, code, keys, frameDelta, record) || in.failed()) {
+        if (!readRecord(in, code, counted, keys, frameDelta, record) || in.failed()) {
             return in.truncated ? ReadStatus::Truncated : ReadStatus::Corrupt;
         }
         // A run counts into the skip of the record after it.
@@ -570,16 +662,35 @@ ReadStatus readJournal(const std::string& bytes, Journal& journal) {
             return ReadStatus::Corrupt;
         }
     }
+}
+
+// The trailer, which ends the journal.
+ReadStatus readTrailer(Cursor& in, Trailer& trailer) {
     const std::uint32_t games = in.varint();
     for (std::uint32_t i = 0; i < games && !in.failed(); ++i) {
-        journal.trailer.scores.push_back(unzigzag(in.varint()));
+        trailer.scores.push_back(unzigzag(in.varint()));
     }
-    journal.trailer.tableDigest = in.littleEndian(TABLE_DIGEST_BYTES);
-    journal.trailer.callDigest = static_cast<std::uint32_t>(in.littleEndian(DIGEST_BYTES));
+    trailer.tableDigest = in.littleEndian(TABLE_DIGEST_BYTES);
+    trailer.callDigest = static_cast<std::uint32_t>(in.littleEndian(DIGEST_BYTES));
     if (in.failed()) {
         return failure(in);
     }
     return in.atEnd() ? ReadStatus::Ok : ReadStatus::Corrupt;
+}
+
+} // namespace
+
+ReadStatus readJournal(const std::string& bytes, Journal& journal) {
+    journal = Journal{};
+    Cursor in(bytes);
+    ReadStatus status = readHeader(bytes, in, journal.header);
+    if (status == ReadStatus::Ok) {
+        status = readRecords(in, journal);
+    }
+    if (status == ReadStatus::Ok) {
+        status = readTrailer(in, journal.trailer);
+    }
+    return status;
 }
 
 const char* describe(ReadStatus status) {

@@ -2,14 +2,15 @@
 // Between the platform's journal files only (journal*.cpp), their tests and
 // their fuzz target; nothing above platform/ includes this.
 //
-// A journal is MAGIC, FORMAT_VERSION, the program's version, the header (the
-// high-score file as the run found it), the records, END_OF_RECORDS and the
-// trailer (each game's final score, a digest of the final table, a digest of
-// every call's kind). Records hold only the answers a replay could not
-// predict: a key's answer is predicted to be the key's previous one, a tick to
-// be the previous tick plus what was slept since. Every record first counts the
-// predicted calls that came before it. Format 2 added the FRAMES records; a
-// journal of format 1 reads as before.
+// A journal is MAGIC, FORMAT_VERSION, the program's version, the calls it
+// counts, the header (the high-score file as the run found it), the records,
+// END_OF_RECORDS and the trailer (each game's final score, a digest of the
+// final table, a digest of every counted call). Records hold only the answers a
+// replay could not predict: a key's answer is predicted to be the key's
+// previous one, a tick to be the previous tick plus what was slept since. Every
+// record first counts the predicted calls that came before it. Format 2 added
+// the FRAMES records, format 3 the list of counted calls; journals of formats 1
+// and 2 read as before.
 #pragma once
 
 #include "platform/journal.h"
@@ -18,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,9 +28,11 @@ namespace journalFormat {
 
 constexpr char MAGIC[] = "ZBJRNL\x1a\n"; // 8 bytes; the line end catches text-mode copies
 constexpr std::size_t MAGIC_BYTES = 8;
-constexpr std::uint8_t FORMAT_VERSION = 2;
+constexpr std::uint8_t FORMAT_VERSION = 3;
 // The first format with FRAMES records.
 constexpr std::uint8_t FRAMES_VERSION = 2;
+// The first format whose header lists the calls it counts.
+constexpr std::uint8_t COUNTED_CALLS_VERSION = 3;
 constexpr std::size_t MAX_PROGRAM_VERSION_BYTES = 64;
 constexpr std::size_t MAX_TABLE_BYTES = 200;
 // The most records a journal may hold, about 19 hours of frames: a COPY
@@ -62,7 +66,8 @@ enum Code : std::uint8_t {
     // frame loop at a steady rate is a third of a byte a frame.
     FRAMES_FIRST = 0x08,
     FRAMES_LAST = FRAMES_FIRST + 26,
-    // 01sss kkk: after sss predicted calls, key TOGGLE_KEYS[kkk] flips up/down.
+    // 01sss kkk: after sss predicted calls, the journal's counted key kkk
+    // (CountedCalls::keys) flips up/down.
     TOGGLE_FIRST = 0x40,
     // 10sss ddd: after sss predicted calls, a tick ddd + 1 ms after the predicted one.
     SMALL_TICK_FIRST = 0x80,
@@ -79,20 +84,71 @@ constexpr int FRAME_TICK_BIAS = 1;
 constexpr int NEAR_TICK_BIAS = 8;
 constexpr int FRAMES_PER_RECORD = 3;
 constexpr std::uint32_t FRAME_DELTA_STEPS = 3; // dN: one less, the same, one more
-constexpr int TOGGLE_KEYS[8] = {VK_RETURN, VK_MENU, VK_ESCAPE, VK_SPACE,
-                                VK_LEFT,   VK_UP,   VK_RIGHT,  VK_DOWN};
+// A one-byte key record names one of the first eight counted keys (three bits).
+constexpr std::size_t TOGGLE_KEY_COUNT = 8;
 constexpr std::uint16_t KEY_DOWN_ANSWER = KEY_DOWN_BIT;
 
+// The call digest: FNV-1a, 32 bits, over each counted call's kind and key (or slept ms).
+enum class CallKind : std::uint8_t { Key = 1, Tick = 2, Sleep = 3 };
+constexpr std::uint32_t CALL_DIGEST_START = 2166136261u;
+std::uint32_t addCall(std::uint32_t digest, CallKind kind, std::uint32_t argument);
+
+// A kind's bit in a journal's set of counted kinds.
+constexpr std::uint32_t kindBit(CallKind kind) {
+    return 1u << (static_cast<int>(kind) - 1);
+}
+// The kinds of calls this game makes and counts. A journal that counts any
+// other kind comes from a newer game.
+constexpr std::uint32_t GAME_CALL_KINDS =
+    kindBit(CallKind::Key) | kindBit(CallKind::Tick) | kindBit(CallKind::Sleep);
+// Journals of formats 1 and 2 count the three kinds and the first eight of
+// GAME_KEYS, the keys the game polled then.
+constexpr std::uint32_t FIRST_FORMATS_KINDS =
+    kindBit(CallKind::Key) | kindBit(CallKind::Tick) | kindBit(CallKind::Sleep);
+constexpr std::size_t FIRST_FORMATS_KEY_COUNT = 8;
+static_assert(std::size(GAME_KEYS) >= FIRST_FORMATS_KEY_COUNT, "GAME_KEYS only grows");
+// The most keys a journal may count: the game polls eight, and a replay looks
+// each key poll up in the list, which a few bytes must not make long.
+constexpr std::size_t MAX_COUNTED_KEYS = 64;
+
+// The calls a journal counts: the polls of these keys, and calls of these
+// kinds. A replay answers any other call as a run without it would have seen
+// it (a key up), and neither counts it nor adds it to the digest: a later game
+// that polls a new key still replays the journals kept before it.
+struct CountedCalls {
+    std::vector<int> keys = std::vector<int>(std::begin(GAME_KEYS), std::end(GAME_KEYS));
+    std::uint32_t kinds = GAME_CALL_KINDS;
+
+    // The key's place in `keys`, or -1 when its polls are not counted.
+    int placeOf(int virtualKey) const;
+    bool countsKind(CallKind kind) const { return (kinds & kindBit(kind)) != 0; }
+    bool countsKey(int virtualKey) const {
+        return countsKind(CallKind::Key) && placeOf(virtualKey) >= 0;
+    }
+};
+
 struct Header {
+    // Any fields left out keep their defaults: the game's counted calls, this format.
+    Header(std::string programVersion = {},
+           journal::TableOutcome tableOutcome = journal::TableOutcome::Missing,
+           std::string table = {}, CountedCalls counted = {},
+           std::uint8_t formatVersion = FORMAT_VERSION)
+        : programVersion(std::move(programVersion)), tableOutcome(tableOutcome),
+          table(std::move(table)), counted(std::move(counted)), formatVersion(formatVersion) {}
+
     std::string programVersion;
-    journal::TableOutcome tableOutcome = journal::TableOutcome::Missing;
+    journal::TableOutcome tableOutcome;
     std::string table; // the high-score file's bytes, if found
+    CountedCalls counted;
+    // A journal read keeps its own; encodeHeader writes that version's layout
+    // (formats 1 and 2 have no list of counted calls: theirs is fixed).
+    std::uint8_t formatVersion;
 };
 
 struct Trailer {
     std::vector<std::int32_t> scores; // each game's final score, in order
     std::uint64_t tableDigest = 0;    // tableDigest() of the final table
-    std::uint32_t callDigest = 0;     // of every call of the run; the writer fills it in
+    std::uint32_t callDigest = 0;     // of every counted call; the writer fills it in
 };
 
 // One unpredicted event, after `skip` predicted calls.
@@ -123,11 +179,6 @@ const char* describe(ReadStatus status);
 
 // FNV-1a, 64 bits: the trailer's digest of the final high-score table.
 std::uint64_t tableDigest(const std::string& table);
-
-// The call digest: FNV-1a, 32 bits, over each call's kind and key (or slept ms).
-enum class CallKind : std::uint8_t { Key = 1, Tick = 2, Sleep = 3 };
-constexpr std::uint32_t CALL_DIGEST_START = 2166136261u;
-std::uint32_t addCall(std::uint32_t digest, CallKind kind, std::uint32_t argument);
 
 std::string encodeHeader(const Header& header);
 
@@ -169,10 +220,14 @@ class RecentCodes {
     int next = 0;
 };
 
-// Encodes the calls of a run as they come. The bytes are taken in pieces
-// (takeRecords) so that a recorder can write them out as it goes.
+// Encodes the calls of a run as they come, those `counted` counts; it must be
+// the journal's header's. The bytes are taken in pieces (takeRecords) so that a
+// recorder can write them out as it goes.
 class JournalWriter {
   public:
+    explicit JournalWriter(CountedCalls counted = CountedCalls())
+        : countedCalls(std::move(counted)) {}
+
     void key(int virtualKey, std::uint16_t answer);
     void tick(std::uint32_t answer);
     void sleep(std::uint32_t milliseconds);
@@ -185,8 +240,8 @@ class JournalWriter {
     std::string ending(const Trailer& trailer) const;
 
   private:
-    // Every call ends here: counted into the digest, with a checkpoint when due.
-    void counted(CallKind kind, std::uint32_t argument);
+    // Every counted call ends here: into the digest, with a checkpoint when due.
+    void countCall(CallKind kind, std::uint32_t argument);
     // A one-byte record: after any held frame ticks (emitShort) or as it is.
     void emitShort(std::uint8_t code);
     void putShort(std::uint8_t code);
@@ -196,6 +251,7 @@ class JournalWriter {
     // Writes the frame ticks held for a FRAMES record, one record each.
     void writeHeldFrames();
 
+    CountedCalls countedCalls;
     std::string out;
     std::uint32_t pending = 0; // predicted calls not yet written
     std::uint32_t calls = 0;

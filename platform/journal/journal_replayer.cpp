@@ -37,13 +37,16 @@ std::string gamesText(const std::vector<std::int32_t>& scores) {
 } // namespace
 
 JournalReplayer::JournalReplayer(const std::string& name, journalFormat::Journal journal,
-                                 bool verify)
-    : name(name), journal(std::move(journal)), verify(verify) {
+                                 bool sayAsRecorded)
+    : name(name), journal(std::move(journal)), sayAsRecorded(sayAsRecorded) {
     left = this->journal.records.empty() ? this->journal.trailingCalls
                                          : this->journal.records.front().skip;
 }
 
 std::uint16_t JournalReplayer::key(int virtualKey) {
+    if (!journal.header.counted.countsKey(virtualKey)) {
+        return UNCOUNTED_KEY_ANSWER;
+    }
     if (const Record* record = nextCall(CallKind::Key, static_cast<std::uint32_t>(virtualKey))) {
         prediction.setKey(virtualKey, static_cast<std::uint16_t>(record->value));
     }
@@ -51,6 +54,9 @@ std::uint16_t JournalReplayer::key(int virtualKey) {
 }
 
 std::uint32_t JournalReplayer::tick() {
+    if (!journal.header.counted.countsKind(CallKind::Tick)) {
+        return prediction.tick();
+    }
     const Record* record = nextCall(CallKind::Tick, 0);
     const std::uint32_t answer = prediction.tick() + (record != nullptr ? record->value : 0);
     prediction.setTick(answer);
@@ -58,6 +64,9 @@ std::uint32_t JournalReplayer::tick() {
 }
 
 void JournalReplayer::sleep(std::uint32_t milliseconds) {
+    if (!journal.header.counted.countsKind(CallKind::Sleep)) {
+        return;
+    }
     nextCall(CallKind::Sleep, milliseconds);
     prediction.sleep(milliseconds);
 }
@@ -68,7 +77,7 @@ journal::TableOutcome JournalReplayer::tableRead(std::string& bytes) {
         headerServed = true;
         outcome = journal.header.tableOutcome;
         bytes = journal.header.table;
-    } else if (!ended) {
+    } else if (!runOver) {
         passCheckpoints();
         if (usedUp()) {
             journalEnds();
@@ -96,7 +105,7 @@ void JournalReplayer::gameEnded(std::int32_t score) {
 }
 
 const JournalReplayer::Record* JournalReplayer::nextCall(CallKind kind, std::uint32_t argument) {
-    if (ended) {
+    if (runOver) {
         return nullptr; // the process is ending: destructors may still ask
     }
     passCheckpoints();
@@ -162,7 +171,7 @@ std::string JournalReplayer::expected() const {
 }
 
 void JournalReplayer::differs(const std::string& journalHas, const std::string& runDid) {
-    ended = true;
+    runOver = true;
     std::printf("%s: the run differs at record %zu (call %llu): the journal has %s, the run "
                 "made %s\n",
                 name.c_str(), index, static_cast<unsigned long long>(calls), journalHas.c_str(),
@@ -176,11 +185,11 @@ void JournalReplayer::journalEnds() {
 }
 
 int JournalReplayer::endOfRun(int status) {
-    if (ended) {
+    if (runOver) {
         return status;
     }
     passCheckpoints();
-    ended = true;
+    runOver = true;
     if (!usedUp()) {
         differs(expected(), "its end");
     }
@@ -204,7 +213,7 @@ int JournalReplayer::endOfRun(int status) {
         std::fflush(stdout);
         return ::journal::EXIT_DIFFERS;
     }
-    if (verify) {
+    if (sayAsRecorded) {
         std::printf("%s: as recorded, %s\n", name.c_str(), recorded.c_str());
         std::fflush(stdout);
     }

@@ -1,5 +1,7 @@
 // Between the journal's files only: answers the services from a journal, in the
 // recorded call order, and checks the run against it as it goes and at its end.
+// Only the calls the journal counts are checked; any other is answered as a run
+// without it would have seen it (a key up), and neither counted nor digested.
 #pragma once
 
 #include "platform/journal/journal_format.h"
@@ -9,7 +11,12 @@
 
 class JournalReplayer {
   public:
-    JournalReplayer(const std::string& name, journalFormat::Journal journal, bool verify);
+    // `sayAsRecorded`: a run that ends as recorded says so (--verify); a
+    // watched replay ends without a word.
+    JournalReplayer(const std::string& name, journalFormat::Journal journal, bool sayAsRecorded);
+
+    // A poll of a key the journal does not count finds it up.
+    static constexpr std::uint16_t UNCOUNTED_KEY_ANSWER = 0;
 
     std::uint16_t key(int virtualKey);
     std::uint32_t tick();
@@ -40,9 +47,11 @@ class JournalReplayer {
 
     std::string name;
     journalFormat::Journal journal;
-    bool verify;
+    bool sayAsRecorded;
     bool headerServed = false;
-    bool ended = false;
+    // A difference or the checked end has ended the run: the process is
+    // exiting, and calls from destructors are answered without the journal.
+    bool runOver = false;
     std::size_t index = 0;
     std::uint32_t left = 0; // predicted calls before journal.records[index]
     std::uint64_t calls = 0;

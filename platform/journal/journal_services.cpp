@@ -1,6 +1,7 @@
 // The services of platform.h as the game links them: live answers, written into
 // the journal while recording, or the journal's answers while replaying.
 #include "platform/journal.h"
+#include "platform/journal/journal_backend.h"
 #include "platform/keys/live_input.h"
 #include "platform/platform.h"
 

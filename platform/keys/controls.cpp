@@ -89,9 +89,6 @@ const PadBinding PAD_BINDINGS[] = {
     {Action::Back, PadInput::East, std::nullopt},
 };
 
-constexpr int VIRTUAL_KEYS[] = {VK_RETURN, VK_MENU, VK_ESCAPE, VK_SPACE,
-                                VK_LEFT,   VK_UP,   VK_RIGHT,  VK_DOWN};
-
 int indexOf(Action action) {
     return static_cast<int>(action);
 }
@@ -221,8 +218,8 @@ std::vector<ControlsNote> Controls::bind(const std::vector<ActionKeys>& lines) {
 }
 
 const KeySources& Controls::sourcesFor(InputScreen screen, int virtualKey) const {
-    for (std::size_t i = 0; i < std::size(VIRTUAL_KEYS); ++i) {
-        if (VIRTUAL_KEYS[i] == virtualKey) {
+    for (std::size_t i = 0; i < std::size(GAME_KEYS); ++i) {
+        if (GAME_KEYS[i] == virtualKey) {
             return sources[indexOf(screen)][i];
         }
     }
@@ -233,7 +230,7 @@ void Controls::rebuildSources() {
     for (int screen = 0; screen < INPUT_SCREEN_COUNT; ++screen) {
         const auto onScreen = static_cast<InputScreen>(screen);
         sources[screen].clear();
-        for (int virtualKey : VIRTUAL_KEYS) {
+        for (int virtualKey : GAME_KEYS) {
             KeySources answer;
             const std::optional<Action> action = actionOn(onScreen, virtualKey);
             if (!action) {

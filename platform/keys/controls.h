@@ -66,6 +66,6 @@ class Controls {
     void rebuildSources();
 
     Bound bound[INPUT_SCREEN_COUNT][ACTION_COUNT];
-    std::vector<KeySources> sources[INPUT_SCREEN_COUNT]; // one per polled virtual key
+    std::vector<KeySources> sources[INPUT_SCREEN_COUNT]; // one per key of GAME_KEYS, in its order
     KeySources none;
 };

@@ -80,7 +80,8 @@ bool GameFolder::exists(const std::string& name) const {
 }
 
 GameProcess::GameProcess(const std::string& display, const GameFolder& folder,
-                         const std::vector<std::string>& args, const Environment& environment)
+                         const std::vector<std::string>& args, const Environment& environment,
+                         const std::string& binary)
     : outputFile(folder.file(".stdout")), errorFile(folder.file(".stderr")) {
     pid = fork();
     if (pid != 0) {
@@ -108,7 +109,7 @@ GameProcess::GameProcess(const std::string& display, const GameFolder& folder,
     for (const auto& [name, value] : environment) {
         setenv(name.c_str(), value.c_str(), 1);
     }
-    std::vector<std::string> argStrings{gameBinaryPath()};
+    std::vector<std::string> argStrings{binary.empty() ? gameBinaryPath() : binary};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : argStrings) {

@@ -38,9 +38,11 @@ class GameProcess {
   public:
     using Environment = std::vector<std::pair<std::string, std::string>>;
 
-    // `display` becomes DISPLAY; "" leaves DISPLAY unset.
+    // `display` becomes DISPLAY; "" leaves DISPLAY unset. `binary` "" runs the
+    // game; another program built from it is named by its path.
     GameProcess(const std::string& display, const GameFolder& folder,
-                const std::vector<std::string>& args = {}, const Environment& environment = {});
+                const std::vector<std::string>& args = {}, const Environment& environment = {},
+                const std::string& binary = "");
     // Kills the game if it is still running, then fails the current test if the
     // game's standard error holds a sanitizer report.
     ~GameProcess();

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,12 +25,21 @@ struct Call {
     std::uint32_t value = 0; // Key: answer; Tick: answer; Sleep: ms
 };
 
+// The game's keys and two more, past the eight a one-byte record can name.
+const int VARIETY_KEYS[] = {0x0D, 0x12, 0x1B, 0x20, 0x25, 0x26, 0x27, 0x28, 0x41, 0x300};
+
+CountedCalls countingVarietyKeys() {
+    CountedCalls counted;
+    counted.keys.assign(std::begin(VARIETY_KEYS), std::end(VARIETY_KEYS));
+    return counted;
+}
+
 // A run of the game's kinds of calls: frames of key polls and a tick, sleeps,
 // presses of the game's keys and of others, small and large clock steps and
 // the clock's wrap.
 std::vector<Call> varietyOfCalls(unsigned seed, int count) {
     std::mt19937 random(seed);
-    const int keys[] = {0x0D, 0x12, 0x1B, 0x20, 0x25, 0x26, 0x27, 0x28, 0x41, 0x300};
+    const int(&keys)[10] = VARIETY_KEYS;
     const std::uint16_t answers[] = {0, KEY_DOWN_ANSWER, 1, 0xFFFF};
     const std::uint32_t steps[] = {0, 0, 0, 1, 2, 8, 9, 12, 16, 17, 21, 33, 1000, 70000};
     std::vector<Call> calls;
@@ -66,9 +78,11 @@ void write(JournalWriter& writer, const Call& call) {
 
 const Trailer TRAILER{{1200, 0, -5}, tableDigest(std::string(200, 'x'))};
 
-std::string journalOf(const std::vector<Call>& calls,
-                      const Header& header = {"9.9.9", TableOutcome::Found, "t"}) {
-    JournalWriter writer;
+const Header VARIETY_HEADER{"9.9.9", TableOutcome::Found, "t", countingVarietyKeys()};
+
+// The calls written as `header` counts them.
+std::string journalOf(const std::vector<Call>& calls, const Header& header = VARIETY_HEADER) {
+    JournalWriter writer(header.counted);
     for (const Call& call : calls) {
         write(writer, call);
     }
@@ -80,12 +94,16 @@ TEST(JournalFormatTest, EveryAnswerComesBackInOrderAndTheHeaderAndTrailerWhole) 
         SCOPED_TRACE(seed);
         // More calls than a checkpoint's interval, so checkpoints are passed.
         const std::vector<Call> calls = varietyOfCalls(seed, 3 * CHECKPOINT_CALLS);
-        const Header header{"1.2.3", TableOutcome::Found, std::string("\0\x01table", 7)};
+        const Header header{"1.2.3", TableOutcome::Found, std::string("\0\x01table", 7),
+                            countingVarietyKeys()};
         Journal journal;
         ASSERT_EQ(readJournal(journalOf(calls, header), journal), ReadStatus::Ok);
         EXPECT_EQ(journal.header.programVersion, header.programVersion);
         EXPECT_EQ(journal.header.tableOutcome, TableOutcome::Found);
         EXPECT_EQ(journal.header.table, header.table);
+        EXPECT_EQ(journal.header.formatVersion, FORMAT_VERSION);
+        EXPECT_EQ(journal.header.counted.keys, header.counted.keys);
+        EXPECT_EQ(journal.header.counted.kinds, GAME_CALL_KINDS);
         EXPECT_EQ(journal.trailer.scores, TRAILER.scores);
         EXPECT_EQ(journal.trailer.tableDigest, TRAILER.tableDigest);
 
@@ -237,7 +255,9 @@ TEST(JournalFormatTest, EveryCutShortJournalIsTruncatedAndBrokenOnesAreToldApart
     }
     const std::string good = journalOf(varietyOfCalls(4, 500));
 
-    const std::size_t records = encodeHeader({"9.9.9", TableOutcome::Found, "t"}).size();
+    const std::size_t records = encodeHeader(VARIETY_HEADER).size();
+    // The header ends with the table: outcome, length and the one byte "t".
+    const std::size_t outcome = records - 3;
     auto with = [&](std::size_t at, const std::string& bytes) {
         std::string edited = good;
         edited.replace(at, bytes.size(), bytes);
@@ -258,24 +278,88 @@ TEST(JournalFormatTest, EveryCutShortJournalIsTruncatedAndBrokenOnesAreToldApart
         {"an unknown record", with(records, "\x3f"), ReadStatus::Corrupt},
         {"a varint past 32 bits", with(records, "\x02\x00\xff\xff\xff\xff\x7f"),
          ReadStatus::Corrupt},
-        {"a table outcome of 3", with(MAGIC_BYTES + 7, "\x03"), ReadStatus::Corrupt},
+        {"a table outcome of 3", with(outcome, "\x03"), ReadStatus::Corrupt},
         {"an empty run", with(records, std::string("\x01\x00", 2)), ReadStatus::Corrupt},
         {"a copy with nothing before it", with(records, "\x06\x05"), ReadStatus::Corrupt},
         {"a copy of two, which is written as bytes", with(records, "\x06\x02"),
          ReadStatus::Corrupt},
         {"three frames before any frame", with(records, "\x08"), ReadStatus::Corrupt},
         {"three frames in a journal of the first format",
-         [] {
-             std::string first = journalOf(framesAt60Hz(200));
-             first[MAGIC_BYTES] = 1;
-             return first;
-         }(),
+         journalOf(framesAt60Hz(200), {"9.9.9", TableOutcome::Found, "t", {}, 1}),
          ReadStatus::Corrupt},
+        {"the same in a journal of the second format",
+         journalOf(framesAt60Hz(200), {"9.9.9", TableOutcome::Found, "t", {}, 2}), ReadStatus::Ok},
         {"a copy of more records than any journal holds",
          with(records, "\x80\x80\x80\x06\xff\xff\xff\xff\x0f"), ReadStatus::Corrupt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(readJournal(c.bytes, journal), c.status) << c.what;
+    }
+}
+
+// A header that counts `counted`, over the records of `calls` written as
+// `writtenAs` counts them.
+std::string countingOtherCalls(const CountedCalls& counted, const CountedCalls& writtenAs,
+                               const std::vector<Call>& calls) {
+    JournalWriter writer(writtenAs);
+    for (const Call& call : calls) {
+        write(writer, call);
+    }
+    return encodeHeader({"1", TableOutcome::Missing, "", counted}) + writer.takeRecords() +
+           writer.ending({});
+}
+
+CountedCalls countingKeys(std::vector<int> keys, std::uint32_t kinds = GAME_CALL_KINDS) {
+    CountedCalls counted;
+    counted.keys = std::move(keys);
+    counted.kinds = kinds;
+    return counted;
+}
+
+TEST(JournalFormatTest, TheCountedCallsAreBoundedAndEveryRecordIsOfACountedCall) {
+    std::vector<int> manyKeys;
+    for (int key = 1; key <= static_cast<int>(MAX_COUNTED_KEYS); ++key) {
+        manyKeys.push_back(key);
+    }
+    std::vector<int> tooManyKeys = manyKeys;
+    tooManyKeys.push_back(0x100);
+    const std::vector<Call> press{{CallKind::Tick, 0, 100},
+                                  {CallKind::Key, 0x41, KEY_DOWN_ANSWER},
+                                  {CallKind::Key, 0x28, KEY_DOWN_ANSWER},
+                                  {CallKind::Sleep, 0, 10}};
+    const CountedCalls gameKeys;
+    const struct {
+        const char* what;
+        CountedCalls counted;
+        CountedCalls writtenAs;
+        ReadStatus status;
+    } cases[] = {
+        {"as written", countingVarietyKeys(), countingVarietyKeys(), ReadStatus::Ok},
+        {"as many keys as a journal may count", countingKeys(manyKeys), gameKeys, ReadStatus::Ok},
+        {"one key more", countingKeys(tooManyKeys), gameKeys, ReadStatus::Corrupt},
+        {"a key counted twice", countingKeys({0x25, 0x28, 0x25}), gameKeys, ReadStatus::Corrupt},
+        {"a kind of call this game does not make",
+         countingKeys(manyKeys, GAME_CALL_KINDS | 1u << 3), gameKeys, ReadStatus::NewerVersion},
+        {"a long key record of a key it does not count", gameKeys, countingVarietyKeys(),
+         ReadStatus::Corrupt},
+        {"a one-byte key record past its keys", countingKeys({0x41}), countingVarietyKeys(),
+         ReadStatus::Corrupt},
+        {"a tick where ticks are not counted",
+         countingKeys(manyKeys, kindBit(CallKind::Key) | kindBit(CallKind::Sleep)), gameKeys,
+         ReadStatus::Corrupt},
+        {"keys where keys are not counted",
+         countingKeys({0x28}, kindBit(CallKind::Tick) | kindBit(CallKind::Sleep)),
+         countingKeys({0x28}), ReadStatus::Corrupt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = countingOtherCalls(c.counted, c.writtenAs, press);
+        Journal journal;
+        ASSERT_EQ(readJournal(bytes, journal), c.status);
+        if (c.status == ReadStatus::Ok) {
+            EXPECT_EQ(journal.header.counted.keys, c.counted.keys);
+            EXPECT_EQ(journal.header.counted.kinds, c.counted.kinds);
+        }
     }
 }
 
@@ -285,6 +369,147 @@ TEST(JournalFormatTest, HeaderFieldsLongerThanTheirLimitAreCorrupt) {
     EXPECT_EQ(readJournal(longVersion + std::string(9, '\0'), journal), ReadStatus::Corrupt);
     const std::string longTable = encodeHeader({"1", TableOutcome::Found, std::string(201, 't')});
     EXPECT_EQ(readJournal(longTable + std::string(9, '\0'), journal), ReadStatus::Corrupt);
+}
+
+// `calls` replayed from `bytes` with a poll of `extraKey` after every third
+// call: each extra poll's answer, then the status the run ends with.
+int replayedWithExtraPolls(const std::string& bytes, const std::vector<Call>& calls, int extraKey,
+                           std::uint16_t& extraAnswers) {
+    Journal journal;
+    EXPECT_EQ(readJournal(bytes, journal), ReadStatus::Ok);
+    JournalReplayer replayer("r", journal, false);
+    extraAnswers = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (i % 3 == 0) {
+            extraAnswers |= replayer.key(extraKey);
+        }
+        const Call& call = calls[i];
+        if (call.kind == CallKind::Key) {
+            EXPECT_EQ(replayer.key(call.key), call.value) << "call " << i;
+        } else if (call.kind == CallKind::Tick) {
+            EXPECT_EQ(replayer.tick(), call.value) << "call " << i;
+        } else {
+            replayer.sleep(call.value);
+        }
+    }
+    for (const std::int32_t score : TRAILER.scores) {
+        replayer.gameEnded(score);
+    }
+    replayer.tableWritten(std::string(200, 'x'));
+    return replayer.endOfRun(0);
+}
+
+// A later game polls keys this one never did. A journal counts only the keys
+// its game polled, so the new polls find their key up and change nothing in
+// the replay, in every format; a poll of a key it counts is a call of the run.
+TEST(JournalFormatTest, PollsOfKeysTheJournalDoesNotCountAreUpAndLeaveTheReplayAsRecorded) {
+    const std::vector<Call> calls = varietyOfCalls(5, 2 * CHECKPOINT_CALLS);
+    for (const std::uint8_t version : {std::uint8_t{2}, FORMAT_VERSION}) {
+        SCOPED_TRACE(static_cast<int>(version));
+        Header header = VARIETY_HEADER;
+        header.formatVersion = version;
+        if (version < COUNTED_CALLS_VERSION) {
+            header.counted = CountedCalls(); // the game's eight keys, all a journal of format 2 has
+        }
+        std::vector<Call> recorded;
+        for (const Call& call : calls) {
+            if (call.kind != CallKind::Key || header.counted.countsKey(call.key)) {
+                recorded.push_back(call);
+            }
+        }
+        const std::string bytes = journalOf(recorded, header);
+        std::uint16_t extraAnswers = 0;
+        EXPECT_EQ(replayedWithExtraPolls(bytes, recorded, 0x13, extraAnswers), 0);
+        EXPECT_EQ(extraAnswers, 0) << "a key the journal does not count is up";
+        EXPECT_EXIT(
+            {
+                std::uint16_t answers = 0;
+                std::exit(replayedWithExtraPolls(bytes, recorded, VK_ESCAPE, answers));
+            },
+            testing::ExitedWithCode(1), "")
+            << "a counted key's extra polls differ";
+    }
+}
+
+// Calls the journal does not count are not written: a run that made them
+// records the same journal as one that did not.
+TEST(JournalFormatTest, CallsTheJournalDoesNotCountAreNotWritten) {
+    const std::vector<Call> calls = varietyOfCalls(6, 3000);
+    const struct {
+        const char* what;
+        CountedCalls counted;
+    } cases[] = {
+        {"the game's keys", CountedCalls()},
+        {"no sleeps", countingKeys(std::vector<int>(std::begin(GAME_KEYS), std::end(GAME_KEYS)),
+                                   kindBit(CallKind::Key) | kindBit(CallKind::Tick))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Header header{"1", TableOutcome::Missing, "", c.counted};
+        std::vector<Call> counted;
+        for (const Call& call : calls) {
+            const bool countedCall = call.kind == CallKind::Key ? c.counted.countsKey(call.key)
+                                                                : c.counted.countsKind(call.kind);
+            if (countedCall) {
+                counted.push_back(call);
+            }
+        }
+        ASSERT_LT(counted.size(), calls.size()) << "some calls are not counted";
+        const std::string bytes = journalOf(calls, header);
+        EXPECT_EQ(bytes, journalOf(counted, header));
+        Journal journal;
+        ASSERT_EQ(readJournal(bytes, journal), ReadStatus::Ok);
+        // Every call replayed: the uncounted ones answered as if never made.
+        JournalReplayer replayer("r", journal, false);
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const Call& call = calls[i];
+            if (call.kind == CallKind::Key) {
+                const bool countedKey = c.counted.countsKey(call.key);
+                ASSERT_EQ(replayer.key(call.key), countedKey ? call.value : 0u) << "call " << i;
+            } else if (call.kind == CallKind::Tick) {
+                if (c.counted.countsKind(CallKind::Tick)) {
+                    ASSERT_EQ(replayer.tick(), call.value) << "call " << i;
+                }
+            } else {
+                replayer.sleep(call.value);
+            }
+        }
+        for (const std::int32_t score : TRAILER.scores) {
+            replayer.gameEnded(score);
+        }
+        replayer.tableWritten(std::string(200, 'x'));
+        EXPECT_EQ(replayer.endOfRun(0), 0);
+    }
+}
+
+// The committed journals count the eight keys the game polls, in the order
+// their one-byte records name them, and all three kinds of calls: those of the
+// first formats by their version, the third's by its list. Their headers are
+// what they would be written as again.
+TEST(JournalFormatTest, TheCommittedJournalsCountTheEightGameKeysAndTheThreeKinds) {
+    const struct {
+        const char* journal;
+        int version;
+    } cases[] = {
+        {"first-format-game-to-the-top.zbj", 1},
+        {"game-to-the-top.zbj", 2},
+        {"row-clears.zbj", 2},
+        {"third-format-game-to-the-top.zbj", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.journal);
+        std::ifstream in(std::string(ZORBLAX_JOURNALS_DIR) + "/" + c.journal, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        Journal journal;
+        ASSERT_EQ(readJournal(bytes, journal), ReadStatus::Ok);
+        EXPECT_EQ(journal.header.formatVersion, c.version);
+        EXPECT_EQ(journal.header.counted.keys,
+                  (std::vector<int>{0x0D, 0x12, 0x1B, 0x20, 0x25, 0x26, 0x27, 0x28}));
+        EXPECT_EQ(journal.header.counted.kinds, 7u);
+        const std::string header = encodeHeader(journal.header);
+        EXPECT_EQ(bytes.compare(0, header.size(), header), 0);
+    }
 }
 
 } // namespace

@@ -141,6 +141,37 @@ TEST(JournalReplayTest, TheDifferenceIsNamedWithItsRecordAndCall) {
                     "made a poll of key 0x27\n");
 }
 
+// A key the journal does not count (0x13: no game key) was down while
+// recording; its polls are answered up in the replay and are not calls of the
+// run: the difference after them is named at the same call as without them.
+TEST(JournalReplayTest, AKeyTheJournalDoesNotCountIsUpAndNoCallOfTheRun) {
+    constexpr int UNCOUNTED_KEY = 0x13;
+    JournalWriter writer;
+    writer.key(UNCOUNTED_KEY, KEY_DOWN_ANSWER);
+    menuFrame(writer, 100);
+    writer.key(UNCOUNTED_KEY, KEY_DOWN_ANSWER);
+    const Journal journal = decoded(writer);
+    JournalReplayer replayer("j.zbj", journal, true);
+    for (const int key : {0x26, 0x28, 0x0D}) {
+        EXPECT_EQ(replayer.key(UNCOUNTED_KEY), 0);
+        EXPECT_EQ(replayer.key(key), 0);
+    }
+    testing::internal::CaptureStdout();
+    const pid_t child = fork();
+    if (child == 0) {
+        replayer.key(UNCOUNTED_KEY);
+        replayer.key(0x27);
+        std::_Exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const std::string line = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(line, "j.zbj: the run differs at record 0 (call 3): the journal has a tick, the run "
+                    "made a poll of key 0x27\n");
+}
+
 // Calls the journal predicts are checked together at each checkpoint.
 TEST(JournalReplayTest, PredictedCallsInAnotherOrderAreCaughtAtTheCheckpoint) {
     JournalWriter writer;

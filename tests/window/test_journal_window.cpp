@@ -8,13 +8,17 @@
 #include <cctype>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -51,7 +55,7 @@ std::string lastLine(const std::string& output) {
 }
 
 class JournalWindowTest : public PlayerTest {
-  protected:
+  public:
     // The runs the committed journals were recorded from.
     void playEscapeAtOnce() {
         startGame();
@@ -84,11 +88,15 @@ class JournalWindowTest : public PlayerTest {
         quitFromMenu();
     }
 
-    // Replays `journal` with --verify in a folder of its own and returns the run.
-    std::unique_ptr<GameProcess> verify(const GameFolder& where, const std::string& journal) {
+  protected:
+    // Replays `journal` with --verify in a folder of its own, by the game or
+    // another `binary` built from it, and returns the run.
+    std::unique_ptr<GameProcess> verify(const GameFolder& where, const std::string& journal,
+                                        const std::string& binary = "") {
         auto run = std::make_unique<GameProcess>(
             server.display(), where,
-            std::vector<std::string>{"--windowed", "--replay", journal, "--verify"});
+            std::vector<std::string>{"--windowed", "--replay", journal, "--verify"},
+            GameProcess::Environment{}, binary);
         EXPECT_TRUE(run->waitForExit(VERIFY_TIMEOUT_MS)) << journal;
         return run;
     }
@@ -166,6 +174,15 @@ TEST_F(JournalWindowTest, AnUnwritableJournalIsSaidOnceAndTheGamePlaysOn) {
     EXPECT_EQ(folder.readBytes("data.dat"), defaultTable());
 }
 
+// A journal's name as a test's: "row-clears.zbj" is row_clears.
+std::string testNameOf(const char* journal) {
+    std::string name;
+    for (const char* c = journal; *c != '.'; ++c) {
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    }
+    return name;
+}
+
 struct CommittedJournal {
     const char* journal;
     const char* games;
@@ -187,26 +204,69 @@ TEST_P(CommittedJournalTest, ReplaysAsRecorded) {
     EXPECT_FALSE(folder.exists(LAST_RUN)) << "a replay records nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Journals, CommittedJournalTest,
-                         testing::Values(CommittedJournal{"escape-at-once.zbj", "1 game: 0"},
-                                         // Written before three frames took one byte: an
-                                         // older game's journals still replay.
-                                         CommittedJournal{"first-format-game-to-the-top.zbj",
-                                                          "1 game: 0"},
-                                         CommittedJournal{"game-to-the-top.zbj", "1 game: 0"},
-                                         CommittedJournal{"name-entry.zbj", "1 game: 0"},
-                                         // Played by tools/journal_bot: six single rows, then a
-                                         // name for the table; nine bricks beside a well and an
-                                         // upright I, 1000 points at once.
-                                         CommittedJournal{"row-clears.zbj", "1 game: 600"},
-                                         CommittedJournal{"four-row-clear.zbj", "1 game: 1000"}),
-                         [](const testing::TestParamInfo<CommittedJournal>& info) {
-                             std::string name;
-                             for (const char* c = info.param.journal; *c != '.'; ++c) {
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             }
-                             return name;
-                         });
+// The later release's line at its exit: it made extra polls of its new key, and
+// each found the key up (no key of the player's and no journal's makes it down).
+void expectExtraPolls(const GameProcess& run) {
+    unsigned long polls = 0;
+    unsigned long down = 0;
+    const std::string said = run.standardError();
+    ASSERT_EQ(std::sscanf(said.c_str(), "later release: %lu polls of key 0x13, %lu found it down",
+                          &polls, &down),
+              2)
+        << said;
+    EXPECT_GT(polls, 0u) << "the extra poll is made";
+    EXPECT_EQ(down, 0u) << said;
+}
+
+// A later release polls keys this one does not: each committed journal counts
+// only the keys of its own release, and replays as recorded through a build
+// that polls one more key on every frame of every screen.
+TEST_P(CommittedJournalTest, ReplaysAsRecordedThroughALaterReleasePollingANewKey) {
+    const std::string path = committedJournal(GetParam().journal);
+    auto run = verify(folder, path, ZORBLAX_LATER_RELEASE_BINARY);
+    expectVerified(*run, path, GetParam().games);
+    expectExtraPolls(*run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journals, CommittedJournalTest,
+    testing::Values(CommittedJournal{"escape-at-once.zbj", "1 game: 0"},
+                    // Written before three frames took one byte: an
+                    // older game's journals still replay.
+                    CommittedJournal{"first-format-game-to-the-top.zbj", "1 game: 0"},
+                    CommittedJournal{"game-to-the-top.zbj", "1 game: 0"},
+                    // The first with its list of counted calls: what
+                    // this release keeps, later ones must replay.
+                    CommittedJournal{"third-format-game-to-the-top.zbj", "1 game: 0"},
+                    CommittedJournal{"name-entry.zbj", "1 game: 0"},
+                    // Played by tools/journal_bot: six single rows, then a
+                    // name for the table; nine bricks beside a well and an
+                    // upright I, 1000 points at once.
+                    CommittedJournal{"row-clears.zbj", "1 game: 600"},
+                    CommittedJournal{"four-row-clear.zbj", "1 game: 1000"}),
+    [](const testing::TestParamInfo<CommittedJournal>& info) {
+        return testNameOf(info.param.journal);
+    });
+
+// A run recorded by the build that polls one more key counts only the keys its
+// journal lists: the game without the extra polls replays it as recorded.
+TEST_F(JournalWindowTest, PollsOfAKeyTheJournalDoesNotCountStayOutOfIt) {
+    game = std::make_unique<GameProcess>(server.display(), folder,
+                                         std::vector<std::string>{"--record", "later.zbj"},
+                                         GameProcess::Environment{}, ZORBLAX_LATER_RELEASE_BINARY);
+    x = std::make_unique<XSession>(server.display());
+    ASSERT_TRUE(x->connected());
+    ASSERT_TRUE(waitForShot(menuShown, START_TIMEOUT_MS)) << game->standardError();
+    chooseMenuEntry(0, wallsShown);
+    ASSERT_TRUE(tapUntil("Escape", TAP_MS, textScreenShown));
+    ASSERT_TRUE(tapUntil("space", TAP_MS, menuShown));
+    quitFromMenu();
+    expectExtraPolls(*game);
+    GameFolder elsewhere;
+    elsewhere.writeBytes("later.zbj", folder.readBytes("later.zbj"));
+    auto run = verify(elsewhere, "later.zbj");
+    expectVerified(*run, "later.zbj", "1 game: 0");
+}
 
 TEST_F(JournalWindowTest, AnEditedTickIsFoundAndReported) {
     std::string bytes = readFileBytes(committedJournal("game-to-the-top.zbj"));
@@ -267,29 +327,67 @@ TEST_F(JournalWindowTest, BrokenJournalsEndWithTheirLineAndStatusTwo) {
     }
 }
 
-// Not a check: with ZORBLAX_RECORD_JOURNALS set to a folder, plays the runs of
-// the committed journals and leaves their journals there. XTEST taps cannot aim
-// bricks: the journals with row clears come from tools/journal_bot/record.sh.
-TEST_F(JournalWindowTest, RecordTheCommittedJournals) {
-    const char* to = std::getenv("ZORBLAX_RECORD_JOURNALS");
-    if (to == nullptr) {
-        GTEST_SKIP() << "set ZORBLAX_RECORD_JOURNALS=<folder> to record the committed journals";
+// Not a check: with ZORBLAX_RECORD_JOURNALS set to a folder, plays one of these
+// runs (pick it with --gtest_filter='*RecordANewJournal*NAME') and writes its
+// journal there under its name, never over a file already there: a committed
+// journal is never recorded again, a new case gets a new name and a new line
+// here. XTEST taps cannot aim bricks: runs with row clears come from
+// tools/journal_bot/record.sh.
+struct ScriptedRun {
+    const char* journal;
+    void (JournalWindowTest::*play)();
+};
+
+void PrintTo(const ScriptedRun& r, std::ostream* out) {
+    *out << r.journal;
+}
+
+class RecordANewJournal : public JournalWindowTest,
+                          public testing::WithParamInterface<ScriptedRun> {};
+
+// Writes `bytes` to `path` only if no file is there; fails the test otherwise.
+void writeNewFile(const std::string& path, const std::string& bytes) {
+    // O_EXCL: not over a file, a link or another recording's file.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) {
+        ADD_FAILURE() << path
+                      << " exists: a committed journal is never recorded again; give a new case "
+                         "a new name";
+        return;
     }
-    const struct {
-        const char* journal;
-        std::function<void()> play;
-    } runs[] = {
-        {"escape-at-once.zbj", [this] { playEscapeAtOnce(); }},
-        {"game-to-the-top.zbj", [this] { playGameToTheTop(); }},
-        {"name-entry.zbj", [this] { playNameEntry(); }},
-    };
-    for (const auto& r : runs) {
-        folder.remove("data.dat");
-        r.play();
-        ASSERT_FALSE(HasFatalFailure());
-        fs::copy_file(folder.file(LAST_RUN), std::string(to) + "/" + r.journal,
-                      fs::copy_options::overwrite_existing);
+    ASSERT_GE(fd, 0) << path << ": " << std::strerror(errno);
+    const bool written =
+        ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    const int error = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        ::unlink(path.c_str());
+        ADD_FAILURE() << path << ": cannot be written (" << std::strerror(error) << ")";
     }
 }
+
+TEST_P(RecordANewJournal, Play) {
+    const char* to = std::getenv("ZORBLAX_RECORD_JOURNALS");
+    if (to == nullptr) {
+        GTEST_SKIP() << "set ZORBLAX_RECORD_JOURNALS=<folder> to record a journal of this run";
+    }
+    const std::string path = std::string(to) + "/" + GetParam().journal;
+    ASSERT_FALSE(fs::exists(fs::symlink_status(path)))
+        << path
+        << " exists: a committed journal is never recorded again; give a new case a new "
+           "name";
+    (this->*GetParam().play)();
+    ASSERT_FALSE(HasFatalFailure());
+    writeNewFile(path, folder.readBytes(LAST_RUN));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RecordANewJournal,
+    testing::Values(ScriptedRun{"escape-at-once.zbj", &JournalWindowTest::playEscapeAtOnce},
+                    ScriptedRun{"game-to-the-top.zbj", &JournalWindowTest::playGameToTheTop},
+                    ScriptedRun{"name-entry.zbj", &JournalWindowTest::playNameEntry},
+                    ScriptedRun{"third-format-game-to-the-top.zbj",
+                                &JournalWindowTest::playGameToTheTop}),
+    [](const testing::TestParamInfo<ScriptedRun>& info) { return testNameOf(info.param.journal); });
 
 } // namespace
