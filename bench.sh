@@ -39,6 +39,8 @@ fi
 
 work=$(mktemp -d /tmp/zorblax-bench-XXXXXX)
 source tools/lib/xvfb.sh
+source tools/lib/bench_table.sh
+BENCH_RESULTS=$work
 cleanup() {
   stop_private_xvfb
   rm -rf "$work"
@@ -49,15 +51,10 @@ start_private_xvfb "${screen_width}x${screen_height}x24" "$work" "${boost[@]}" |
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
 unset GALLIUM_DRIVER LP_NUM_THREADS
 
-cp -r data "$work/data"
-rm -f "$work/data/data.dat"
-
-# Every result line is "name value"; each run appends its values to $work/<name>.
-record() {
-  while read -r name value; do
-    echo "$value" >>"$work/$name"
-  done
-}
+# The game's own files, by name: the build links exactly those into game-files/
+# (cmake/GameFiles.cmake), never a player's file that may sit beside them in data/.
+mkdir "$work/data"
+cp -L "$build"/game-files/* "$work/data/"
 
 renderer=$(cd "$work/data" && "$frame_bench" 64 48 1 | sed -n 's/^renderer //p')
 echo "Renderer: $renderer; screen ${screen_width} x ${screen_height}; $(nproc) cores;" \
@@ -79,23 +76,23 @@ for run in $(seq "$runs"); do
     (cd "$work/data" && ZORBLAX_NO_FRAME_PACING=1 "${boost[@]}" "$frame_bench" "$width" "$height" \
       "$frames") |
       awk -v size="${width}x${height}" '$1 == "empty" || $1 == "full" { print $1 "_" size, $2 }' |
-      record
+      bench_record
   done
   # The game process's own credits and game figures are kept apart from the pacing bench's.
   "${boost[@]}" "$process_bench" "$game" "$work/data" "$idle_seconds" |
-    sed 's/^credits_/process_credits_/; s/^game_/process_game_/' | record
+    sed 's/^credits_/process_credits_/; s/^game_/process_game_/' | bench_record
   # Paced frames as a player gets them: a still text screen and a full field.
   (cd "$work/data" && "${boost[@]}" "$pacing_bench" "$pacing_seconds") |
-    awk '$1 ~ /^(credits|full_field)_/' | record
+    awk '$1 ~ /^(credits|full_field)_/' | bench_record
   # The floor: the same measurement of a bare GLUT program, no game started.
-  "${boost[@]}" "$process_bench" "$floor" "$work/data" "$idle_seconds" 0 | sed 's/^/floor_/' | record
+  "${boost[@]}" "$process_bench" "$floor" "$work/data" "$idle_seconds" 0 | sed 's/^/floor_/' | bench_record
 done
 progress ""
 
 # A long session in one process: resident memory should stop growing.
 progress "  $rounds rounds in one process"
 (cd "$work/data" && ZORBLAX_NO_FRAME_PACING=1 "${boost[@]}" "$rounds_bench" "$rounds") |
-  awk '$1 ~ /^rss_round_/' | record
+  awk '$1 ~ /^rss_round_/' | bench_record
 awk -v a="$(cat "$work/rss_round_half_mb")" -v b="$(cat "$work/rss_round_last_mb")" \
   'BEGIN { printf "%.1f\n", b - a }' >"$work/rounds_growth_mb"
 progress ""
@@ -110,41 +107,15 @@ for run in $(seq "$runs"); do
   (cd "$work/data" && ZORBLAX_NO_FRAME_PACING=1 "${boost[@]}" "$frame_bench" "$hd_width" \
     "$hd_height" "$frames") |
     awk -v size="${hd_width}x${hd_height}" '$1 == "empty" || $1 == "full" { print $1 "_" size, $2 }' |
-    record
+    bench_record
   "${boost[@]}" "$process_bench" "$game" "$work/data" "$idle_seconds" |
-    sed 's/^credits_/process_credits_/; s/^game_/process_game_/; s/^/hd_/' | record
+    sed 's/^credits_/process_credits_/; s/^game_/process_game_/; s/^/hd_/' | bench_record
   (cd "$work/data" && "${boost[@]}" "$pacing_bench" "$pacing_seconds") |
-    awk '$1 ~ /^(credits|full_field)_/ { print "hd_" $0 }' | record
+    awk '$1 ~ /^(credits|full_field)_/ { print "hd_" $0 }' | bench_record
   "${boost[@]}" "$process_bench" "$floor" "$work/data" "$idle_seconds" 0 | sed 's/^/hd_floor_/' |
-    record
+    bench_record
 done
 progress ""
-
-median() {
-  sort -g "$work/$1" | awk '{ v[NR] = $1 } END {
-    if (NR == 0) exit 1
-    if (NR % 2) printf "%.1f", v[(NR + 1) / 2]; else printf "%.1f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-# Smallest and largest of the runs, to show how much they spread.
-range_of() {
-  sort -g "$work/$1" | awk 'NR == 1 { low = $1 } { high = $1 } END { printf "%.1f-%.1f", low, high }'
-}
-
-# name, label, unit, target (empty: none), comparison: <, <= or within (target LOW-HIGH)
-row() {
-  local value verdict=""
-  value=$(median "$1")
-  if [[ -n $4 ]]; then
-    verdict=$(awk -v v="$value" -v t="$4" -v op="$5" 'BEGIN {
-      if (op == "within") { split(t, r, "-"); ok = v >= r[1] && v <= r[2] }
-      else ok = (op == "<") ? v < t : v <= t
-      print ok ? "PASS" : "MISS" }')
-  fi
-  local target=${4:+$5 $4 $3}
-  printf '| %-44s | %9s %-3s | %-13s | %-16s | %-6s |\n' "$2" "$value" "$3" "$(range_of "$1")" \
-    "${target:--}" "${verdict:--}"
-}
 
 echo
 printf '| %-44s | %13s | %-13s | %-16s | %-6s |\n' "Figure (median of $runs runs)" "Median" \
@@ -157,34 +128,34 @@ plus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a + b }'; }
 size_rows() {
   local p=$1 size=$2
   local floor_first_frame floor_peak floor_idle
-  floor_first_frame=$(median "${p}floor_first_frame_ms")
-  floor_peak=$(median "${p}floor_peak_rss_mb")
-  floor_idle=$(median "${p}floor_idle_cpu_percent")
+  floor_first_frame=$(bench_median "${p}floor_first_frame_ms")
+  floor_peak=$(bench_median "${p}floor_peak_rss_mb")
+  floor_idle=$(bench_median "${p}floor_idle_cpu_percent")
   printf '| %-44s | %13s | %-13s | %-16s | %-6s |\n' "On a ${size} screen:" "" "" "" ""
-  row "${p}first_frame_ms" "Start to first menu frame on screen" ms "$(plus "$floor_first_frame" 100)" "<="
-  row "${p}floor_first_frame_ms" "  bare GLUT program: first frame on screen" ms "" ""
-  row "${p}idle_cpu_percent" "CPU while the menu sits idle (one core)" % "$(plus "$floor_idle" 15)" "<="
-  row "${p}floor_idle_cpu_percent" "  bare GLUT program: CPU (one core)" % "" ""
-  row "${p}process_credits_cpu_percent" "Credits, the game process, CPU" % 2 "<="
-  row "${p}credits_fps" "Credits, in-process, refreshes per second" fps 57-63 within
-  row "${p}credits_cpu_percent" "Credits, in-process, CPU (one core)" % 2 "<="
-  row "${p}process_game_cpu_percent" "A game just started, the game process, CPU" % "" ""
-  row "${p}full_field_fps" "Game with a full field, in-process, fps" fps 57-63 within
-  row "${p}full_field_cpu_percent" "Game with a full field, in-process, CPU" % "" ""
-  row "${p}peak_rss_mb" "Peak resident memory (VmHWM)" MB "$(plus "$floor_peak" 26)" "<="
-  row "${p}floor_peak_rss_mb" "  bare GLUT program: peak resident memory" MB "" ""
+  bench_row "${p}first_frame_ms" "Start to first menu frame on screen" ms "$(plus "$floor_first_frame" 100)" "<="
+  bench_row "${p}floor_first_frame_ms" "  bare GLUT program: first frame on screen" ms "" ""
+  bench_row "${p}idle_cpu_percent" "CPU while the menu sits idle (one core)" % "$(plus "$floor_idle" 15)" "<="
+  bench_row "${p}floor_idle_cpu_percent" "  bare GLUT program: CPU (one core)" % "" ""
+  bench_row "${p}process_credits_cpu_percent" "Credits, the game process, CPU" % 2 "<="
+  bench_row "${p}credits_fps" "Credits, in-process, refreshes per second" fps 57-63 within
+  bench_row "${p}credits_cpu_percent" "Credits, in-process, CPU (one core)" % 2 "<="
+  bench_row "${p}process_game_cpu_percent" "A game just started, the game process, CPU" % "" ""
+  bench_row "${p}full_field_fps" "Game with a full field, in-process, fps" fps 57-63 within
+  bench_row "${p}full_field_cpu_percent" "Game with a full field, in-process, CPU" % "" ""
+  bench_row "${p}peak_rss_mb" "Peak resident memory (VmHWM)" MB "$(plus "$floor_peak" 26)" "<="
+  bench_row "${p}floor_peak_rss_mb" "  bare GLUT program: peak resident memory" MB "" ""
 }
-row empty_640x480 "In-game frame, empty field, 640 x 480" ms "" ""
-row full_640x480 "In-game frame, full field (252), 640 x 480" ms "" ""
-row empty_1024x768 "In-game frame, empty field, 1024 x 768" ms "" ""
-row full_1024x768 "In-game frame, full field (252), 1024 x 768" ms 16 "<"
-row empty_1920x1080 "In-game frame, empty field, 1920 x 1080" ms "" ""
-row full_1920x1080 "In-game frame, full field (252), 1920 x 1080" ms 16 "<="
+bench_row empty_640x480 "In-game frame, empty field, 640 x 480" ms "" ""
+bench_row full_640x480 "In-game frame, full field (252), 640 x 480" ms "" ""
+bench_row empty_1024x768 "In-game frame, empty field, 1024 x 768" ms "" ""
+bench_row full_1024x768 "In-game frame, full field (252), 1024 x 768" ms 16 "<"
+bench_row empty_1920x1080 "In-game frame, empty field, 1920 x 1080" ms "" ""
+bench_row full_1920x1080 "In-game frame, full field (252), 1920 x 1080" ms 16 "<="
 size_rows "" "${screen_width} x ${screen_height}"
-row rss_round_1_mb "Resident memory, long session: round 1" MB "" ""
-row rss_round_half_mb "  after half of the $rounds rounds" MB "" ""
-row rss_round_last_mb "  after all $rounds rounds" MB "" ""
-row rounds_growth_mb "  growth over the second half" MB 1 "<="
+bench_row rss_round_1_mb "Resident memory, long session: round 1" MB "" ""
+bench_row rss_round_half_mb "  after half of the $rounds rounds" MB "" ""
+bench_row rss_round_last_mb "  after all $rounds rounds" MB "" ""
+bench_row rounds_growth_mb "  growth over the second half" MB 1 "<="
 size_rows hd_ "${hd_width} x ${hd_height}"
 echo
 # Where each kind of thread's CPU goes (medians), in the game process.
@@ -194,7 +165,7 @@ for figure in idle_cpu_percent process_credits_cpu_percent process_game_cpu_perc
     for file in "$work/${p}${figure}_thread_"*; do
       [[ -e $file ]] || continue
       name=${file##*_thread_}
-      line+=" $name $(median "${file#"$work/"}") %;"
+      line+=" $name $(bench_median "${file#"$work/"}") %;"
     done
     size=${screen_width}x${screen_height}
     [[ -z $p ]] || size=${hd_width}x${hd_height}
@@ -203,7 +174,7 @@ for figure in idle_cpu_percent process_credits_cpu_percent process_game_cpu_perc
 done
 tools/bench/journal_bench.sh "$build" "$game" "$work/data" "$runs"
 echo
-echo "Resident memory at the end of a run (medians): $(median rss_anon_mb) MB private," \
-  "$(median rss_file_mb) MB mapped files (libraries), $(median rss_shmem_mb) MB shared;" \
-  "bare GLUT program: $(median floor_rss_anon_mb), $(median floor_rss_file_mb)" \
-  "and $(median floor_rss_shmem_mb) MB."
+echo "Resident memory at the end of a run (medians): $(bench_median rss_anon_mb) MB private," \
+  "$(bench_median rss_file_mb) MB mapped files (libraries), $(bench_median rss_shmem_mb) MB shared;" \
+  "bare GLUT program: $(bench_median floor_rss_anon_mb), $(bench_median floor_rss_file_mb)" \
+  "and $(bench_median floor_rss_shmem_mb) MB."

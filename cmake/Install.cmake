@@ -24,23 +24,12 @@ set(ZORBLAX_HOMEPAGE "https://zorblax.example.org"
   CACHE STRING "Where the project publishes the game and its screenshot (no trailing slash)")
 set(ZORBLAX_APPSTREAM_ID org.example.zorblax)
 
-# What the game opens from its working directory. "data.dat" is each player's
-# own file and the icon is for the desktop, so neither belongs here.
-set(ZORBLAX_RUNTIME_FILES
-  transFont.tle redBlock.jpg chrome.jpg menu3.jpg hud.tga
-  jazzy.mp3 lineRemoved.wav 4_linesRemoved.wav boardDied.wav brickRotate.wav
-  brickDie.wav brickFall.wav menu.wav select.wav)
-list(TRANSFORM ZORBLAX_RUNTIME_FILES PREPEND ${CMAKE_SOURCE_DIR}/data/)
-
-# The launcher finds the game and its files relative to where it is installed,
-# so an installation moved with DESTDIR or --prefix still works.
-set(ZORBLAX_FULL_LAUNCHER_DIR ${CMAKE_INSTALL_PREFIX}/${ZORBLAX_INSTALL_LAUNCHER_DIR})
-file(RELATIVE_PATH ZORBLAX_LAUNCHER_TO_GAME
-  ${ZORBLAX_FULL_LAUNCHER_DIR} ${CMAKE_INSTALL_PREFIX}/${ZORBLAX_INSTALL_GAME_DIR}/zorblax)
-file(RELATIVE_PATH ZORBLAX_LAUNCHER_TO_DATA
-  ${ZORBLAX_FULL_LAUNCHER_DIR} ${CMAKE_INSTALL_PREFIX}/${ZORBLAX_INSTALL_DATA_DIR})
-configure_file(${CMAKE_SOURCE_DIR}/packaging/zorblax.in
-  ${CMAKE_BINARY_DIR}/packaging/zorblax @ONLY)
+# The launcher, on the PATH, plays the installed game in the player's own
+# directory, $XDG_DATA_HOME/zorblax.
+zorblax_launcher(${CMAKE_BINARY_DIR}/packaging/zorblax
+  ${CMAKE_INSTALL_PREFIX}/${ZORBLAX_INSTALL_LAUNCHER_DIR}
+  ${CMAKE_INSTALL_PREFIX}/${ZORBLAX_INSTALL_GAME_DIR}/zorblax
+  ${CMAKE_INSTALL_PREFIX}/${ZORBLAX_INSTALL_DATA_DIR} zorblax)
 # The manual page names the version of the project.
 configure_file(${CMAKE_SOURCE_DIR}/packaging/zorblax.6
   ${CMAKE_BINARY_DIR}/packaging/zorblax.6 @ONLY)
@@ -70,7 +59,10 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 install(TARGETS zorblax RUNTIME DESTINATION ${ZORBLAX_INSTALL_GAME_DIR})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/zorblax DESTINATION ${ZORBLAX_INSTALL_LAUNCHER_DIR})
-install(FILES ${ZORBLAX_RUNTIME_FILES} DESTINATION ${ZORBLAX_INSTALL_DATA_DIR})
+# The game's files by name (cmake/GameFiles.cmake): never a player's file left in data/.
+set(installedGameFiles ${ZORBLAX_GAME_FILES})
+list(TRANSFORM installedGameFiles PREPEND ${ZORBLAX_GAME_FILES_SOURCE}/)
+install(FILES ${installedGameFiles} DESTINATION ${ZORBLAX_INSTALL_DATA_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/zorblax.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/data/zorblax.png

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the software centre's screenshot, packaging/screenshot.png: builds the
-# game, plays it full screen on a private 1024 x 768 Xvfb in a copy of data/,
-# starts a game from the menu and captures the screen a few seconds in.
+# game, plays it full screen on a private 1024 x 768 Xvfb in a copy of the
+# game's files, starts a game from the menu and captures the screen a few
+# seconds in.
 # The picture differs from run to run only where the bricks spin and fall.
 # Usage: tools/make_screenshot.sh   (the build directory is build, or $ZORBLAX_BUILD_DIR)
 set -euo pipefail
@@ -33,8 +34,10 @@ cleanup() {
 trap cleanup EXIT
 
 start_private_xvfb "$SCREEN" "$work"
-cp -r "$repo/data" "$work/data"
-rm -f "$work/data/data.dat"
+# The game's own files, by name (the build links them into game-files/): the
+# default table, and no player's file left in data/.
+mkdir "$work/data"
+cp -L "$build"/game-files/* "$work/data/"
 (cd "$work/data" && SDL_AUDIODRIVER=dummy exec "$build/zorblax" >"$work/game.log" 2>&1) &
 gamePid=$!
 

@@ -34,9 +34,11 @@ readonly MAN_READ_WIDTH=400 # wide enough that no line of the page is broken or 
 scratch=$(mktemp -d) || exit 1
 readonly scratch
 gamePid=
+plantedFiles=()
 failures=0
 
 cleanup() {
+    removePlanted
     [[ -n $gamePid ]] && kill -KILL "$gamePid" 2>/dev/null
     stop_private_xvfb
     rm -rf -- "$scratch"
@@ -86,6 +88,10 @@ contains() { # FILE TEXT
     grep -qF -- "$2" "$1"
 }
 
+namesIn() { # DIR: the names of everything in it, sorted
+    find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort
+}
+
 fileSize() {
     stat -c %s -- "$1"
 }
@@ -126,19 +132,38 @@ showPlayerOutput() {
 
 # --- The install rules -------------------------------------------------------
 
+# The game's files, by name, as cmake/GameFiles.cmake lists them for the build.
+mapfile -t runtimeFiles <"$BUILD_DIR/game-files.txt"
+((${#runtimeFiles[@]} > 0)) || die "no game files listed in $BUILD_DIR/game-files.txt"
+
+# A player's files in data/, as an older ./play.sh left them there: the install
+# rules must take the game's files by name and leave these out. Only files made
+# here are removed again; a real player's data.dat is left as it is.
+plantedFiles=()
+plant() { # NAME_OR_TEMPLATE
+    local made
+    if [[ $1 == *XXXXXX* ]]; then
+        made=$(mktemp "$SOURCE_DIR/data/$1") || return 1
+    else
+        made=$SOURCE_DIR/data/$1
+        [[ -e $made ]] && return 0
+        (set -o noclobber && : >"$made") || return 1
+    fi
+    plantedFiles+=("$made")
+    printf 'a player file\n' >"$made"
+}
+for name in data.dat data.dat.lock data.dat.XXXXXX journal-XXXXXX.zbj; do
+    plant "$name" || echo "note: cannot put a player's file $name in $SOURCE_DIR/data" >&2
+done
+removePlanted() {
+    ((${#plantedFiles[@]} == 0)) || rm -f -- "${plantedFiles[@]}"
+}
+
 root=$scratch/root
 DESTDIR=$root cmake --install "$BUILD_DIR" --prefix "$PREFIX" >"$scratch/install.log" 2>&1 ||
-    { cat "$scratch/install.log" >&2; die "cmake --install failed"; }
+    { cat "$scratch/install.log" >&2; removePlanted; die "cmake --install failed"; }
 readonly installed=$root$PREFIX
 readonly dataDir=$installed/share/games/zorblax
-
-# Every file of data/ the game reads, that is all but the player's scores and the icon.
-runtimeFiles=()
-for file in "$SOURCE_DIR"/data/*; do
-    name=${file##*/}
-    [[ $name == "$SCORE_FILE" || $name == zorblax.png ]] || runtimeFiles+=("$name")
-done
-((${#runtimeFiles[@]} > 0)) || die "no data files found in $SOURCE_DIR/data"
 
 executables=(games/zorblax libexec/zorblax/zorblax)
 expectedFiles=("${executables[@]}" share/applications/zorblax.desktop
@@ -176,6 +201,35 @@ for name in "${runtimeFiles[@]}"; do
     }
 done
 check "the installed data files are the ones in data/" $sameData
+
+# The list is the game's whole share of data/: every committed file but the icon.
+if committed=$(git -C "$SOURCE_DIR/data" ls-files 2>/dev/null) && [[ -n $committed ]]; then
+    check "the game's files are every committed file of data/ but the icon" sameLines \
+        <(printf '%s\n' "${runtimeFiles[@]}" zorblax.png | sort) <(sort <<<"$committed")
+fi
+
+# The tests' copy of the game's files is made by name as well.
+check "the tests' data copy holds exactly the game's files" sameLines \
+    <(printf '%s\n' "${runtimeFiles[@]}" | sort) <(namesIn "$BUILD_DIR/testdata")
+
+# ./play.sh's launcher: the built game in \$XDG_DATA_HOME/zorblax-dev, with
+# links to the game's files of data/ and nothing else of data/.
+devHome=$scratch/dev-data
+XDG_DATA_HOME=$devHome SDL_AUDIODRIVER=dummy "$BUILD_DIR/play/zorblax" --help >"$scratch/dev.out" 2>&1
+check "./play.sh's launcher runs the built game" test $? -eq 0
+devLinksRight() {
+    local name
+    for name in "${runtimeFiles[@]}"; do
+        [[ -L $devHome/zorblax-dev/$name &&
+            $(readlink -f -- "$devHome/zorblax-dev/$name") == "$(readlink -f -- "$SOURCE_DIR/data/$name")" ]] ||
+            { echo "$devHome/zorblax-dev/$name is not a link to data/$name" >&2 && return 1; }
+    done
+}
+check "./play.sh's launcher links the game's files of data/ into \$XDG_DATA_HOME/zorblax-dev" devLinksRight
+check "./play.sh's launcher links nothing else" sameLines \
+    <(printf '%s\n' "${runtimeFiles[@]}" | sort) <(namesIn "$devHome/zorblax-dev")
+removePlanted
+plantedFiles=()
 
 # --- Desktop entry and icon --------------------------------------------------
 

@@ -8,8 +8,10 @@
 // Prints "journal_idle_bytes_per_min", "journal_busy_bytes_per_min" and
 // "verify_fps". The frames of the busy run are its clock's steps in the
 // journal: each frame of play reads the clock once, a refresh later.
-#include "game_process.h"
+#include "outside_bench.h"
+#include "platform/journal.h"
 #include "platform/journal/journal_format.h"
+#include "tests/harness/game_start.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -22,7 +24,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -36,23 +37,18 @@ constexpr int KEY_HOLD_MS = 120;
 constexpr int KEY_PERIOD_MS = 250;
 // The menu has surely drawn by then, on the slowest machine we bench on.
 constexpr int START_SECONDS = 5;
-constexpr int EXIT_TIMEOUT_SECONDS = 60;
-constexpr const char* JOURNAL = "last-run.zbj";
+constexpr int EXIT_TIMEOUT_MS = 60000;
+constexpr const char* JOURNAL = journal::LAST_RUN_FILE;
 constexpr int QUIT_ATTEMPTS = 12;
 constexpr int QUIT_STEP_MS = 700;
 
-int waitForExit(pid_t pid) {
-    const auto start = Clock::now();
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (secondsSince(start) > EXIT_TIMEOUT_SECONDS) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            fail("the game did not end");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// The program's exit status once it has ended.
+int waitForExit(StartedGame& started) {
+    if (!started.waitForExit(EXIT_TIMEOUT_MS)) {
+        started.stop();
+        fail("the game did not end");
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return started.result().exited ? started.result().status : -1;
 }
 
 // A tap, then the rest of its quarter second.
@@ -61,19 +57,11 @@ void tapInTurn(Display* display, KeySym key) {
     std::this_thread::sleep_for(std::chrono::milliseconds(KEY_PERIOD_MS - KEY_HOLD_MS));
 }
 
-// A copy of the data folder without a high-score table: every run starts from
-// the default one.
-fs::path freshDataFolder(const fs::path& data) {
-    const fs::path folder = copyDataFolder(data);
-    fs::remove(folder / "data.dat");
-    return folder;
-}
-
 // From a game, its score screen or the menu: Escape ends a game, Space leaves
 // the score screen, and Up from the first entry goes to the last, Quit. A busy
 // machine may miss a tap; the sequence is tried again until the game ends.
-void quit(Display* display, pid_t pid) {
-    for (int attempt = 0; attempt < QUIT_ATTEMPTS && stillRunning(pid); ++attempt) {
+void quit(Display* display, StartedGame& started) {
+    for (int attempt = 0; attempt < QUIT_ATTEMPTS && started.running(); ++attempt) {
         for (const KeySym key : {XK_Escape, XK_space, XK_Up, XK_Return}) {
             tapInTurn(display, key);
             std::this_thread::sleep_for(std::chrono::milliseconds(QUIT_STEP_MS));
@@ -89,7 +77,8 @@ std::string readBytes(const fs::path& file) {
 // The journal being written, as far as it is on disk.
 std::uintmax_t partSize(const fs::path& folder) {
     std::error_code missing;
-    const std::uintmax_t size = fs::file_size(folder / (std::string(JOURNAL) + ".part"), missing);
+    const std::uintmax_t size =
+        fs::file_size(folder / (std::string(JOURNAL) + journal::PART_SUFFIX), missing);
     return missing ? 0 : size;
 }
 
@@ -111,18 +100,22 @@ int main(int argc, char** argv) {
     }
 
     // The idle menu, from start to quit.
-    const fs::path idle = freshDataFolder(argv[2]);
+    // Each run starts from a folder of the game's own files, without a
+    // high-score table: the default one.
+    const GameFolder idle(argv[2]);
     auto start = Clock::now();
-    pid_t pid = startGame(game, idle);
+    StartedGame idleRun(game, idle);
     std::this_thread::sleep_for(std::chrono::seconds(START_SECONDS));
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    quit(display, pid);
-    waitForExit(pid);
-    std::printf("journal_idle_bytes_per_min %.0f\n", bytesPerMinute(idle, secondsSince(start)));
+    quit(display, idleRun);
+    waitForExit(idleRun);
+    std::printf("journal_idle_bytes_per_min %.0f\n",
+                bytesPerMinute(idle.path(), secondsSince(start)));
 
     // A game with a key tapped every quarter second; its journal is then verified.
-    const fs::path busy = freshDataFolder(argv[2]);
-    pid = startGame(game, busy);
+    const GameFolder busyFolder(argv[2]);
+    const fs::path busy = busyFolder.path();
+    StartedGame busyRun(game, busyFolder);
     std::this_thread::sleep_for(std::chrono::seconds(START_SECONDS));
     tapInTurn(display, XK_Return);
     start = Clock::now();
@@ -144,8 +137,8 @@ int main(int argc, char** argv) {
             lastAt = secondsSince(start);
         }
     }
-    quit(display, pid);
-    waitForExit(pid);
+    quit(display, busyRun);
+    waitForExit(busyRun);
     const double grown = static_cast<double>(lastSize - sizeAtGameStart);
     std::printf("journal_busy_bytes_per_min %.0f\n", grown * 60.0 / (lastAt - startedAt));
 
@@ -159,14 +152,12 @@ int main(int argc, char** argv) {
         frames += record.type == journalFormat::Record::Type::Tick ? 1 : 0;
     }
     start = Clock::now();
-    pid = startGame(game, busy, {"--replay", JOURNAL, "--verify"});
-    if (waitForExit(pid) != 0) {
+    StartedGame verifyRun(game, busyFolder, {"--replay", JOURNAL, "--verify"});
+    if (waitForExit(verifyRun) != 0) {
         fail("the busy run does not verify");
     }
     std::printf("verify_fps %.1f\n", static_cast<double>(frames) / secondsSince(start));
 
-    fs::remove_all(idle);
-    fs::remove_all(busy);
     XCloseDisplay(display);
     return EXIT_SUCCESS;
 }

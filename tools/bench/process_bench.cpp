@@ -17,7 +17,8 @@
 // followed by one "<figure>_thread_<name> <percent>" line per kind of thread
 // (threads of the same name summed): the renderer's, the sound's, the main one.
 
-#include "game_process.h"
+#include "outside_bench.h"
+#include "tests/harness/game_start.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -34,7 +35,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -214,23 +214,11 @@ double statusMegabytes(pid_t pid, const std::string& name) {
     fail("no " + name + " in the game's status");
 }
 
-bool fileHas(const fs::path& file, const std::string& text) {
-    std::ifstream in(file);
-    const std::string content((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-    return content.find(text) != std::string::npos;
-}
-
-void endGame(pid_t pid) {
-    kill(pid, SIGTERM);
-    const auto start = Clock::now();
-    while (stillRunning(pid)) {
-        if (secondsSince(start) * 1000.0 > EXIT_TIMEOUT_MS) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            return;
-        }
-        std::this_thread::sleep_for(SLOW_POLL);
+// Asks the program to end; kills it if it has not ended in time.
+void endGame(StartedGame& started) {
+    started.kill(SIGTERM);
+    if (!started.waitForExit(EXIT_TIMEOUT_MS)) {
+        started.stop();
     }
 }
 
@@ -249,18 +237,18 @@ int main(int argc, char** argv) {
     if (display == nullptr) {
         fail("cannot open the X display");
     }
-    const fs::path folder = copyDataFolder(argv[2]);
+    const GameFolder folder(argv[2]);
     waitForBlackScreen(display);
 
     const auto start = Clock::now();
-    const pid_t pid = startGame(game, folder);
+    StartedGame started(game, folder);
+    const pid_t pid = started.pid();
     while (litShare(display) < LIT_SHARE_FOR_MENU) {
-        if (!stillRunning(pid)) {
-            fail("the game ended before its menu was shown; see " +
-                 (folder / GAME_OUTPUT_FILE).string());
+        if (!started.running()) {
+            fail("the game ended before its menu was shown; see its output in " + folder.path());
         }
         if (secondsSince(start) * 1000.0 > FIRST_FRAME_TIMEOUT_MS) {
-            endGame(pid);
+            endGame(started);
             fail("no menu on screen in time");
         }
         std::this_thread::sleep_for(SCREEN_POLL);
@@ -279,7 +267,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::duration<double>(SETTLE_SECONDS));
         inGame = measureCpu(pid, std::max(0.0, gameSeconds - SETTLE_SECONDS));
     }
-    if (!stillRunning(pid)) {
+    if (!started.running()) {
         fail("the program ended during the measurement");
     }
     const double peakMb = statusMegabytes(pid, "VmHWM");
@@ -290,9 +278,9 @@ int main(int argc, char** argv) {
     if (playGame) {
         tapKey(display, XK_Escape, KEY_HOLD_MS);
         const auto escaped = Clock::now();
-        while (!fileHas(folder / GAME_OUTPUT_FILE, GAME_ENDED_LINE)) {
+        while (started.standardOutput().find(GAME_ENDED_LINE) == std::string::npos) {
             if (secondsSince(escaped) * 1000.0 > GAME_END_TIMEOUT_MS) {
-                endGame(pid);
+                endGame(started);
                 fail("Return on the menu did not start a game");
             }
             std::this_thread::sleep_for(SLOW_POLL);
@@ -308,13 +296,12 @@ int main(int argc, char** argv) {
         tapKey(display, XK_Return, KEY_HOLD_MS);
         std::this_thread::sleep_for(std::chrono::duration<double>(SETTLE_SECONDS));
         credits = measureCpu(pid, idleSeconds);
-        if (!stillRunning(pid)) {
+        if (!started.running()) {
             fail("the program ended on its way to the credits (a key tap missed or doubled)");
         }
     }
-    endGame(pid);
+    endGame(started);
     XCloseDisplay(display);
-    fs::remove_all(folder);
 
     std::printf("first_frame_ms %.1f\n", firstFrameMs);
     printCpu("idle_cpu_percent", idle);

@@ -20,6 +20,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -73,11 +74,14 @@ int main(int argc, char** argv) {
 
     const std::vector<int> field(GAME_COLUMNS * GAME_ROWS, CELL_SETTLED_A);
     std::printf("rounds %d\n", rounds);
+    // Short sessions (ROUNDS under 4) have their half-way at the first round.
+    const int halfWay = std::max(1, rounds / 2);
     for (int round = 1; round <= rounds; ++round) {
         playRound(field);
         if (round == 1) {
             std::printf("rss_round_1_mb %.1f\n", residentMegabytes());
-        } else if (round == rounds / 2) {
+        }
+        if (round == halfWay) {
             std::printf("rss_round_half_mb %.1f\n", residentMegabytes());
         }
     }
