@@ -109,8 +109,14 @@ bool JournalRecorder::startPartFile() {
     // Held while a fresh file takes the name, so that no other copy starts on it.
     const int found =
         ::open(partPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (found < 0) {
-        fail(partPath, std::strerror(errno));
+    struct stat about {};
+    if (found < 0 || ::fstat(found, &about) != 0 || !S_ISREG(about.st_mode)) {
+        // Something else took the name after the look above.
+        const std::string reason = found < 0 ? std::strerror(errno) : "not a regular file";
+        if (found >= 0) {
+            ::close(found);
+        }
+        fail(partPath, reason);
         return false;
     }
     if (::flock(found, LOCK_EX | LOCK_NB) != 0) {
@@ -123,11 +129,9 @@ bool JournalRecorder::startPartFile() {
         }
         return false;
     }
-    std::string temporary = partPath + ".XXXXXX";
-    fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    // mkostemp makes the file 0600; the journal gets the mode any new file would.
-    if (fd < 0 || ::fchmod(fd, files::newFileMode()) != 0 || ::flock(fd, LOCK_EX) != 0 ||
-        ::rename(temporary.c_str(), partPath.c_str()) != 0) {
+    std::string temporary;
+    fd = files::makeTemporary(partPath, temporary);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::rename(temporary.c_str(), partPath.c_str()) != 0) {
         const int error = errno;
         if (fd >= 0) {
             ::unlink(temporary.c_str());
