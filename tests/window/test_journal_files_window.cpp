@@ -8,9 +8,11 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -131,6 +133,38 @@ TEST_F(JournalFilesWindowTest, TheCloseButtonWorksWhileASaveWaitsForTheLock) {
     EXPECT_TRUE(game->result().exited);
     EXPECT_EQ(game->result().status, 0);
     EXPECT_EQ(folder.readBytes("data.dat"), tableAllBelowZero());
+}
+
+// A player's own journals beside the table stay; the game removes only the
+// journal it kept for an entry that left the table.
+TEST_F(JournalFilesWindowTest, OnlyTheJournalOfAFallenEntryIsRemoved) {
+    folder.writeBytes("data.dat", tableAllBelowZero());
+    // tableAllBelowZero's first entry (-1, no name) stays, its last (-10) falls.
+    const std::set<std::string> before = {"journal-my-best-run.zbj", "journal-from-a-friend.zbj",
+                                          "journal--1-.zbj"};
+    for (const std::string& name : before) {
+        folder.writeBytes(name, "a journal");
+    }
+    folder.writeBytes("journal--10-.zbj", "the fallen entry's");
+    startGame();
+    enterAScore();
+    ASSERT_TRUE(waitForShot(menuShown));
+    quitFromMenu();
+    std::set<std::string> journals;
+    std::string entered;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("journal-0-", 0) == 0) {
+            entered = name;
+        } else if (name.rfind("journal-", 0) == 0) {
+            journals.insert(name);
+        }
+    }
+    EXPECT_EQ(journals, before);
+    EXPECT_FALSE(entered.empty()) << "the new entry's journal is kept";
+    for (const std::string& name : before) {
+        EXPECT_EQ(folder.readBytes(name), "a journal");
+    }
 }
 
 // What is found where the run's journal goes is never written through: the
