@@ -85,8 +85,9 @@ ReadOutcome readTableBytes(std::string& bytes) {
     if (files::readStart(tablePath, HIGH_SCORE_FILE_BYTES, bytes)) {
         return ReadOutcome::Found;
     }
-    readFailure = errno == EINVAL ? "not a regular file" : errorText(errno);
-    return errno == ENOENT ? ReadOutcome::Missing : ReadOutcome::Unreadable;
+    const int error = errno;
+    readFailure = error == EINVAL ? "not a regular file" : errorText(error);
+    return error == ENOENT ? ReadOutcome::Missing : ReadOutcome::Unreadable;
 }
 
 // Every read of the table goes through here, at start-up and again under the
@@ -160,14 +161,12 @@ class TableLock {
     bool heldElsewhere = false;
 };
 
-// A replay takes no lock, so the read the run made in the lock's place is
-// given back instead: a lock not had is noted in the journal as this outcome
-// of a read (nothing is read), which takes the game down the same path.
-void noteNoLock(ReadOutcome outcome) {
-    static ReadOutcome noted;
-    noted = outcome;
+// A replay takes no lock, so a lock not had goes into the journal as a read
+// that found the table unreadable (nothing is read): the replay, given that
+// read, gives up on the table just as this run did.
+void noteNoLock() {
     std::string none;
-    journal::passTableRead(none, [](std::string&) { return noted; });
+    journal::passTableRead(none, [](std::string&) { return ReadOutcome::Unreadable; });
 }
 
 // Truncating the table and writing it in place would leave an empty or partial
@@ -209,7 +208,7 @@ void HighScoreTable::loadOrCreate() {
         const TableLock lock;
         if (!lock.held()) {
             reason = lock.reason();
-            noteNoLock(ReadOutcome::Unreadable); // a replay plays the defaults, writing nothing
+            noteNoLock(); // a replay plays the defaults too, and writes nothing
         } else if ((outcome = readTableFile(entries, reason)) == ReadOutcome::Missing) {
             fillWithDefaults(entries);
             created = writeTableFile(entries, reason);
@@ -263,8 +262,7 @@ bool HighScoreTable::save() {
     left.clear();
     TableLock lock;
     if (!lock.held()) {
-        // A replay reads an unreadable table here, which fails the save as this did.
-        noteNoLock(ReadOutcome::Unreadable);
+        noteNoLock();
         sayFailure("Unable to save", lock.busy()
                                          ? lock.reason() + "; the entry is saved with the next save"
                                          : lock.reason());
