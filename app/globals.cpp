@@ -37,7 +37,6 @@ Sound boardDiedSound("boardDied.wav", FULL_VOLUME);
 Sound brickRotateSound("brickRotate.wav", FULL_VOLUME);
 Sound brickDieSound("brickDie.wav", FULL_VOLUME);
 Sound brickFallSound("brickFall.wav", FULL_VOLUME);
-std::ifstream highScoreFile;
 Menu mainMenu;
 FrameLimiter frameLimiter(MENU_FRAMES_PER_SECOND);
 MenuRepaint menuRepaint;

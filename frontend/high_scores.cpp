@@ -2,15 +2,17 @@
 
 #include "platform/files.h"
 #include "platform/journal.h"
+#include "platform/window.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
 #include <sys/file.h>
-#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 // The file holds the entries' bytes as they lie in memory, which is the stored
@@ -34,9 +36,8 @@ const DefaultEntry DEFAULT_TABLE[HIGH_SCORE_COUNT] = {
 };
 
 constexpr const char* CREATE_FAILURE_MESSAGE = "Error making new data file..!!";
-
-// Like a plain output file stream: read and write for everyone the umask allows.
-constexpr mode_t NEW_FILE_MODE = 0666;
+// Tries for the lock are this far apart at least, by the live clock.
+constexpr auto LOCK_RETRY = std::chrono::milliseconds(1000 / gameWindow::REFRESH_HZ);
 
 using Table = HighScoreEntry[HIGH_SCORE_COUNT];
 
@@ -81,37 +82,12 @@ std::string readFailure;
 // Up to a whole table of the file's bytes. Never blocks on a pipe or a device
 // put in the table's place.
 ReadOutcome readTableBytes(std::string& bytes) {
-    bytes.clear();
-    const int fd = ::open(tablePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        readFailure = errorText(errno);
-        return errno == ENOENT ? ReadOutcome::Missing : ReadOutcome::Unreadable;
+    if (files::readStart(tablePath, HIGH_SCORE_FILE_BYTES, bytes)) {
+        return ReadOutcome::Found;
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        readFailure = S_ISDIR(status.st_mode) ? errorText(EISDIR) : "not a regular file";
-        ::close(fd);
-        return ReadOutcome::Unreadable;
-    }
-    char buffer[HIGH_SCORE_FILE_BYTES];
-    while (bytes.size() < sizeof buffer) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer - bytes.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            readFailure = errorText(errno);
-            ::close(fd);
-            bytes.clear();
-            return ReadOutcome::Unreadable;
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return ReadOutcome::Found;
+    const int error = errno;
+    readFailure = error == EINVAL ? "not a regular file" : errorText(error);
+    return error == ENOENT ? ReadOutcome::Missing : ReadOutcome::Unreadable;
 }
 
 // Every read of the table goes through here, at start-up and again under the
@@ -128,17 +104,11 @@ ReadOutcome readTableFile(Table& table, std::string& reason) {
     return outcome;
 }
 
-// The folder the table lies in, where its lock and temporary files go too.
-std::string tableDirectory() {
-    const std::size_t slash = tablePath.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : tablePath.substr(0, slash);
-}
-
 // An exclusive flock on the lock file beside the table, from construction to
-// destruction. The lock file is never followed through a link.
+// destruction. The lock file is never followed through a link. Another copy's
+// lock is waited for HIGH_SCORE_LOCK_WAIT_MS at most, by the live clock: the
+// journaled clock and sleep would make a replay wait too, and a copy stopped
+// while holding the lock would freeze this one. The window goes on meanwhile.
 class TableLock {
   public:
     TableLock() {
@@ -146,12 +116,30 @@ class TableLock {
             return; // a replay touches none of the player's files
         }
         const std::string lockPath = tablePath + HIGH_SCORE_LOCK_SUFFIX;
-        fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, NEW_FILE_MODE);
-        int result = -1;
-        while (fd >= 0 && (result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        if (fd < 0 || result != 0) {
+        fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                    files::NEW_FILE_MODE);
+        if (fd < 0) {
             failure = lockPath + ": " + errorText(errno);
+            return;
+        }
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point giveUp =
+            Clock::now() + std::chrono::milliseconds(HIGH_SCORE_LOCK_WAIT_MS);
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                failure = lockPath + ": " + errorText(errno);
+                return;
+            }
+            const Clock::time_point tried = Clock::now();
+            if (tried >= giveUp) {
+                failure = "another copy of the game holds " + lockPath;
+                heldElsewhere = true;
+                return;
+            }
+            // Shows the window's picture again and acts on its close button;
+            // without pacing (or a window) it may not wait at all.
+            gameWindow::waitForNextRefresh();
+            std::this_thread::sleep_until(tried + LOCK_RETRY);
         }
     }
     ~TableLock() {
@@ -163,54 +151,36 @@ class TableLock {
     TableLock& operator=(const TableLock&) = delete;
 
     bool held() const { return failure.empty(); }
+    // Whether another copy kept the lock for the whole wait.
+    bool busy() const { return heldElsewhere; }
     const std::string& reason() const { return failure; }
 
   private:
     int fd = -1;
     std::string failure;
+    bool heldElsewhere = false;
 };
 
-mode_t currentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+// A replay takes no lock, so a lock not had goes into the journal as a read
+// that found the table unreadable (nothing is read): the replay, given that
+// read, gives up on the table just as this run did.
+void noteNoLock() {
+    std::string none;
+    journal::passTableRead(none, [](std::string&) { return ReadOutcome::Unreadable; });
 }
 
 // Truncating the table and writing it in place would leave an empty or partial
-// table after a crash or a full disk. The new table goes to a fresh file
-// (never an existing path, so nothing left behind is followed or reused) that
-// replaces the old one in a single rename, only once it is whole on disk.
+// table after a crash or a full disk: it is replaced whole.
 bool writeTableFile(const Table& table, std::string& reason) {
     // A replay's table goes nowhere the player keeps scores.
     if (!journal::passTableWrite(reinterpret_cast<const char*>(table), sizeof(Table))) {
         return true;
     }
-    std::string temporary = tablePath + HIGH_SCORE_TEMP_SUFFIX;
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
+    const std::string bytes(reinterpret_cast<const char*>(table), sizeof(Table));
+    if (!files::replaceWhole(tablePath, bytes, saveInterruption)) {
         reason = errorText(errno);
         return false;
     }
-    const bool written =
-        ::fchmod(fd, NEW_FILE_MODE & ~currentUmask()) == 0 &&
-        files::writeAll(fd, reinterpret_cast<const char*>(table), sizeof(Table)) &&
-        ::fsync(fd) == 0;
-    const int writeError = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        reason = errorText(written ? errno : writeError);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (saveInterruption != nullptr) {
-        saveInterruption();
-    }
-    if (::rename(temporary.c_str(), tablePath.c_str()) != 0) {
-        reason = errorText(errno);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    files::syncFolder(tableDirectory());
     return true;
 }
 
@@ -238,6 +208,7 @@ void HighScoreTable::loadOrCreate() {
         const TableLock lock;
         if (!lock.held()) {
             reason = lock.reason();
+            noteNoLock(); // a replay plays the defaults too, and writes nothing
         } else if ((outcome = readTableFile(entries, reason)) == ReadOutcome::Missing) {
             fillWithDefaults(entries);
             created = writeTableFile(entries, reason);
@@ -288,9 +259,13 @@ int HighScoreTable::saveWithNewEntry(int position, const char* name, std::int32_
 }
 
 bool HighScoreTable::save() {
+    left.clear();
     TableLock lock;
     if (!lock.held()) {
-        sayFailure("Unable to save", lock.reason());
+        noteNoLock();
+        sayFailure("Unable to save", lock.busy()
+                                         ? lock.reason() + "; the entry is saved with the next save"
+                                         : lock.reason());
         return false;
     }
     std::string reason;
@@ -301,6 +276,11 @@ bool HighScoreTable::save() {
         sayFailure("Unable to save", reason);
         return false;
     }
+    // What the file holds before this save, as far as this copy knows it, and
+    // the entries it has not saved yet: what falls out of that leaves the table.
+    std::vector<HighScoreEntry> before(unsaved);
+    const Table& known = outcome == ReadOutcome::Found ? onDisk : stored;
+    before.insert(before.end(), known, known + HIGH_SCORE_COUNT);
     // Another copy saved since this one last read or wrote: its table, with
     // this one's new entries put where they now belong.
     if (outcome == ReadOutcome::Found && !sameTable(onDisk, stored)) {
@@ -322,6 +302,15 @@ bool HighScoreTable::save() {
     }
     copyTable(stored, entries);
     unsaved.clear();
+    for (const HighScoreEntry& entry : before) {
+        const auto same = [&entry](const HighScoreEntry& other) {
+            return std::memcmp(&entry, &other, sizeof entry) == 0;
+        };
+        if (std::none_of(entries, entries + HIGH_SCORE_COUNT, same) &&
+            std::none_of(left.begin(), left.end(), same)) {
+            left.push_back(entry);
+        }
+    }
     return true;
 }
 

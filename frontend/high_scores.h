@@ -1,25 +1,29 @@
 // The ten best scores with their names, kept in "data.dat" in the working
 // directory. The file is the table in memory byte for byte: ten 20-byte entries,
-// best first, with no header.
+// best first, with no header. The frontend and the program's start may include this.
 #pragma once
 
+#include "platform/journal.h"
+
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
 constexpr const char* HIGH_SCORE_FILE = "data.dat";
 // Beside the table: held with flock while a copy of the game reads the table
-// again and replaces it, so that two copies saving together keep both entries.
+// again and replaces it (files::replaceWhole), so that two copies saving
+// together keep both entries.
 constexpr const char* HIGH_SCORE_LOCK_SUFFIX = ".lock";
-// A save writes a fresh file named the table's name, this and six random
-// characters (mkstemp), in the same directory, then renames it over the table.
-constexpr const char* HIGH_SCORE_TEMP_SUFFIX = ".XXXXXX";
+// How long a save waits for another copy of the game to let go of the lock, the
+// window going on meanwhile; the entry is then kept for the next save.
+constexpr int HIGH_SCORE_LOCK_WAIT_MS = 3000;
 
 constexpr int HIGH_SCORE_COUNT = 10;
 constexpr int HIGH_SCORE_NAME_SIZE = 16;
 constexpr int HIGH_SCORE_ENTRY_BYTES = 20;
 constexpr int HIGH_SCORE_FILE_BYTES = HIGH_SCORE_COUNT * HIGH_SCORE_ENTRY_BYTES;
+static_assert(HIGH_SCORE_FILE_BYTES == journal::MAX_TABLE_BYTES,
+              "a journal holds every byte of the table the run read");
 
 // placeFor's answer for a score that enters nowhere.
 constexpr int NO_PLACE = -1;
@@ -36,7 +40,7 @@ static_assert(sizeof(HighScoreEntry) == HIGH_SCORE_ENTRY_BYTES, "entries are sto
 std::string nameOf(const HighScoreEntry& entry);
 
 // The path of the table's file: HIGH_SCORE_FILE unless set otherwise. The lock
-// file and the temporary files of a save lie beside it.
+// file, the temporary files of a save and the kept journals lie beside it.
 const std::string& highScoreFilePath();
 void setHighScoreFilePath(const std::string& path);
 
@@ -65,8 +69,15 @@ class HighScoreTable {
     // the file is read again and this table's unsaved entries are inserted into
     // it, and that merged table becomes this one. A failure prints one line
     // naming the file and the reason; the old file then stays whole, and the
-    // unsaved entries are tried again at the next save. Returns whether it saved.
+    // unsaved entries are tried again at the next save. A lock held by another
+    // copy is waited for HIGH_SCORE_LOCK_WAIT_MS at most, the window refreshed
+    // (and its close button heard) meanwhile. Returns whether it saved.
     bool save();
+
+    // The entries the last save took out of the table as the file held it (and
+    // of the entries not yet saved): those that fell off the end. Empty when
+    // that save failed, since the file then still holds them.
+    const std::vector<HighScoreEntry>& leftWithLastSave() const { return left; }
 
     HighScoreEntry& entry(int index) { return entries[index]; }
     const HighScoreEntry& entry(int index) const { return entries[index]; }
@@ -77,6 +88,7 @@ class HighScoreTable {
     // not be created), and the entries added since that are not in it yet.
     HighScoreEntry stored[HIGH_SCORE_COUNT] = {};
     std::vector<HighScoreEntry> unsaved;
+    std::vector<HighScoreEntry> left;
 };
 
 // Called by save between writing the temporary file and renaming it; lets a test
@@ -85,4 +97,3 @@ using SaveInterruption = void (*)();
 void setSaveInterruption(SaveInterruption interruption);
 
 extern HighScoreTable highScores;
-extern std::ifstream highScoreFile;

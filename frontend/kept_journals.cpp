@@ -1,10 +1,10 @@
 #include "frontend/kept_journals.h"
 
+#include "platform/files.h"
 #include "platform/journal.h"
 
 #include <cctype>
 #include <cstdio>
-#include <dirent.h>
 #include <set>
 #include <unistd.h>
 
@@ -12,14 +12,6 @@ namespace {
 
 constexpr const char* PREFIX = "journal-";
 constexpr const char* SUFFIX = ".zbj";
-
-bool isKeptJournal(const std::string& file) {
-    const std::string prefix = PREFIX;
-    const std::string suffix = SUFFIX;
-    return file.size() > prefix.size() + suffix.size() &&
-           file.compare(0, prefix.size(), prefix) == 0 &&
-           file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 } // namespace
 
@@ -44,26 +36,23 @@ void keepJournalsOfTable(const HighScoreTable& table, int position) {
     if (!journal::recording()) {
         return;
     }
+    const std::string folder = files::folderOf(highScoreFilePath());
+    // A bare table name keeps the journals' names bare on the console too.
+    const std::string prefix =
+        highScoreFilePath().find('/') == std::string::npos ? "" : folder + "/";
     if (position != NO_PLACE) {
-        journal::keepCopy(keptJournalName(table.entry(position)));
+        journal::keepCopy(prefix + keptJournalName(table.entry(position)));
     }
-
+    // Only names this game makes, of entries it knew: a file of the same name
+    // is one it kept. Several entries may share one name, and one may stay.
     std::set<std::string> wanted;
     for (int i = 0; i < HIGH_SCORE_COUNT; ++i) {
         wanted.insert(keptJournalName(table.entry(i)));
     }
-    DIR* directory = opendir(".");
-    if (directory == nullptr) {
-        return;
-    }
-    std::set<std::string> fallen;
-    while (const dirent* found = readdir(directory)) {
-        if (isKeptJournal(found->d_name) && wanted.count(found->d_name) == 0) {
-            fallen.insert(found->d_name);
+    for (const HighScoreEntry& gone : table.leftWithLastSave()) {
+        const std::string name = keptJournalName(gone);
+        if (wanted.count(name) == 0) {
+            ::unlink((prefix + name).c_str());
         }
-    }
-    closedir(directory);
-    for (const std::string& file : fallen) {
-        ::unlink(file.c_str());
     }
 }

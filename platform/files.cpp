@@ -108,15 +108,27 @@ mode_t newFileMode() {
     return NEW_FILE_MODE & ~mask;
 }
 
-bool replaceWhole(const std::string& path, const std::string& bytes, void (*beforeRename)()) {
-    std::string temporary = path + ".XXXXXX";
+int makeTemporary(const std::string& path, std::string& temporary) {
+    temporary = path + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    // mkostemp makes the file 0600; it gets the mode any new one would.
+    if (fd >= 0 && ::fchmod(fd, newFileMode()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+bool replaceWhole(const std::string& path, const std::string& bytes, void (*beforeRename)()) {
+    std::string temporary;
+    const int fd = makeTemporary(path, temporary);
     if (fd < 0) {
         return false;
     }
-    // mkostemp makes the file 0600; a replaced file gets the mode any new one would.
-    const bool written = ::fchmod(fd, newFileMode()) == 0 &&
-                         writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    const bool written = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     const int writeError = errno;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {

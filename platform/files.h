@@ -33,6 +33,12 @@ bool readStart(const std::string& path, std::size_t maxBytes, std::string& bytes
 bool replaceWhole(const std::string& path, const std::string& bytes,
                   void (*beforeRename)() = nullptr);
 
+// Makes a fresh file beside `path`, named "<path>.XXXXXX" (never an existing
+// name), with the mode any new file gets, and opens it for writing, closed on
+// exec. Returns its descriptor and sets `temporary` to its name, or returns -1
+// with errno set.
+int makeTemporary(const std::string& path, std::string& temporary);
+
 // Writes all `count` bytes, going on after an interrupted or short write.
 // Returns false with errno set; a write that makes no progress is a full disk.
 bool writeAll(int fd, const char* bytes, std::size_t count);

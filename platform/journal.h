@@ -34,6 +34,11 @@ bool recording();
 bool replaying();
 bool verifying();
 
+// The most bytes of the high-score file a journal holds for each read of it.
+// The table's size (frontend/high_scores.h) and the format's limit
+// (journal_format.h) are checked against it when they are compiled.
+constexpr std::size_t MAX_TABLE_BYTES = 200;
+
 // How a read of the high-score file went; stored as one byte in a journal.
 enum class TableOutcome : std::uint8_t { Missing = 0, Found = 1, Unreadable = 2 };
 

@@ -5,22 +5,24 @@
 #include "platform/journal/journal_recorder.h"
 #include "platform/journal/journal_replayer.h"
 
+#include "platform/files.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace journal {
 
+static_assert(MAX_TABLE_BYTES == journalFormat::MAX_TABLE_BYTES,
+              "the table bytes the game passes are the bytes its journals hold");
+
 namespace {
 
 // Far above any real run (hours of play are a few hundred kilobytes); a bigger
-// file is refused before it is read into memory.
-constexpr off_t MAX_JOURNAL_BYTES = 64 * 1024 * 1024;
+// file is refused, read no further than this.
+constexpr std::size_t MAX_JOURNAL_BYTES = 64 * 1024 * 1024;
 
 // Kept for the life of the process: destructors of other globals may still
 // call the services after exit() has begun.
@@ -34,45 +36,6 @@ void closeAtExit() {
     }
 }
 
-// The whole file, or false with errno set (EFBIG when it is too big).
-bool readWholeFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat about {};
-    if (::fstat(fd, &about) != 0 || !S_ISREG(about.st_mode) || about.st_size > MAX_JOURNAL_BYTES) {
-        const int error = S_ISDIR(about.st_mode) ? EISDIR : S_ISREG(about.st_mode) ? EFBIG : EINVAL;
-        ::close(fd);
-        errno = error;
-        return false;
-    }
-    char buffer[65536];
-    while (true) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
-        if (bytes.size() > static_cast<std::size_t>(MAX_JOURNAL_BYTES)) {
-            ::close(fd);
-            errno = EFBIG;
-            return false;
-        }
-    }
-    ::close(fd);
-    return true;
-}
-
 } // namespace
 
 void startRecording(const std::string& path, const std::string& programVersion) {
@@ -82,7 +45,8 @@ void startRecording(const std::string& path, const std::string& programVersion) 
 
 int startReplay(const std::string& path, bool verify) {
     std::string bytes;
-    if (!readWholeFile(path, bytes)) {
+    // Not blocking: a FIFO given as the journal is refused like any other non-file.
+    if (!files::readWhole(path, MAX_JOURNAL_BYTES, bytes)) {
         std::fprintf(stderr, "%s: cannot read the journal (%s)\n", path.c_str(),
                      std::strerror(errno));
         return EXIT_BAD_JOURNAL;

@@ -2,13 +2,13 @@
 
 #include "platform/keys/controls_file.h"
 
+#include "platform/files.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -21,33 +21,17 @@ InputScreen currentScreen = InputScreen::Menu;
 
 // The whole file, or why not.
 bool readWhole(const std::string& path, std::string& bytes, std::string& why) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
+    if (files::readWhole(path, MAX_FILE_BYTES, bytes)) {
+        return true;
     }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        why = "not a regular file";
-        close(fd);
-        return false;
-    }
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0 && bytes.size() <= MAX_FILE_BYTES) {
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    const int readError = got < 0 ? errno : 0;
-    close(fd);
-    if (readError != 0) {
-        why = std::strerror(readError);
-        return false;
-    }
-    if (bytes.size() > MAX_FILE_BYTES) {
+    if (errno == EFBIG) {
         why = "longer than " + std::to_string(MAX_FILE_BYTES) + " bytes";
-        return false;
+    } else if (errno == EISDIR || errno == EINVAL) {
+        why = "not a regular file";
+    } else {
+        why = std::strerror(errno);
     }
-    return true;
+    return false;
 }
 
 const Controls& liveControls() {

@@ -3,6 +3,7 @@
 // The loader reads the file from the working directory, so each run steps into a
 // private temporary directory and back out, leaving libFuzzer's relative paths alone.
 #include "frontend/high_scores.h"
+#include "platform/window.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -17,9 +18,11 @@
 #include <unistd.h>
 #include <vector>
 
-// The loader's stream. The game defines it with its other globals, which this target
-// leaves out so that no font, sound or window is built.
-std::ifstream highScoreFile;
+// A save waiting for another copy's lock lets the window refresh; this target
+// builds no window, and no other copy holds the lock of its private folder.
+namespace gameWindow {
+void waitForNextRefresh() {}
+} // namespace gameWindow
 
 namespace {
 

@@ -9,12 +9,14 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -622,6 +624,56 @@ TEST_F(HighScoreFileTest, TwoProcessesSavingTogetherKeepBothEntries) {
         EXPECT_EQ(bytesOf(reloaded), expected);
         EXPECT_TRUE(leftoverTemporaries().empty());
     }
+}
+
+} // namespace
+
+namespace {
+
+// A copy of the game stopped (SIGSTOP) inside its save holds the lock for ever:
+// this one waits a few seconds, says so, keeps the entry in the table and saves
+// it with its next save.
+TEST_F(HighScoreFileTest, ALockHeldElsewhereIsWaitedForABoundedTimeAndTheEntrySavedLater) {
+    HighScoreTable table = defaultTable();
+    const std::string old = readFile(HIGH_SCORE_FILE);
+    int held[2];
+    int release[2];
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        close(release[1]);
+        const int lock = open((std::string(HIGH_SCORE_FILE) + HIGH_SCORE_LOCK_SUFFIX).c_str(),
+                              O_RDWR | O_CREAT, 0644);
+        const char go = lock >= 0 && flock(lock, LOCK_EX) == 0 ? 'y' : 'n';
+        (void)!write(held[1], &go, 1);
+        char done = 0;
+        (void)!read(release[0], &done, 1); // until the test lets go
+        _exit(0);
+    }
+    close(held[1]);
+    close(release[0]);
+    char go = 0;
+    ASSERT_EQ(read(held[0], &go, 1), 1);
+    ASSERT_EQ(go, 'y');
+
+    EXPECT_EQ(consoleOf([&] { EXPECT_EQ(table.saveWithNewEntry(0, "waited", 9000), 0); }),
+              "Unable to save data.dat: another copy of the game holds data.dat.lock; the entry "
+              "is saved with the next save\n");
+    EXPECT_EQ(readFile(HIGH_SCORE_FILE), old);
+    EXPECT_TRUE(table.leftWithLastSave().empty()) << "the file still holds every entry";
+    EXPECT_EQ(nameOf(table.entry(0)), "waited");
+
+    close(release[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_EQ(consoleOf([&] { EXPECT_TRUE(table.save()); }), "");
+    EXPECT_EQ(readFile(HIGH_SCORE_FILE), bytesOf(table));
+    EXPECT_EQ(readFile(HIGH_SCORE_FILE).substr(0, HIGH_SCORE_ENTRY_BYTES),
+              entryBytes(9000, "waited"));
+    ASSERT_EQ(table.leftWithLastSave().size(), 1u);
+    EXPECT_EQ(nameOf(table.leftWithLastSave()[0]), "yeah           ");
 }
 
 } // namespace

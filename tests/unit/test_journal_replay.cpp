@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -276,7 +277,7 @@ TEST(JournalRecorderTest, TheRunIsInItsPartFileUntilClosedThenWholeUnderItsName)
     EXPECT_EQ(whole.trailer.tableDigest, tableDigest("after"));
 }
 
-TEST(JournalRecorderTest, AJournalThatCannotBeWrittenIsSaidOnceAndNoFileIsHarmed) {
+TEST(JournalRecorderTest, AJournalThatCannotBeWrittenIsSaidAndNoFileIsHarmed) {
     const struct {
         const char* what;
         void (*block)(const std::string& part, const std::string& precious);
@@ -308,9 +309,13 @@ TEST(JournalRecorderTest, AJournalThatCannotBeWrittenIsSaidOnceAndNoFileIsHarmed
             EXPECT_FALSE(recorder.keepCopy(folder.file("missing/kept.zbj")));
             recorder.close();
         }
+        // The run's journal is said once, however long it goes on; the copy that
+        // failed too has a line of its own.
         const std::string said = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
         EXPECT_NE(said.find("old.zbj.part: cannot write the journal ("), std::string::npos) << said;
+        EXPECT_NE(said.find("missing/kept.zbj: cannot write the journal ("), std::string::npos)
+            << said;
         EXPECT_EQ(readFile(old), "the last run");
         EXPECT_EQ(readFile(precious), "the table");
     }
