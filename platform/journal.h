@@ -36,7 +36,7 @@ bool verifying();
 
 // The most bytes of the high-score file a journal holds for each read of it.
 // The table's size (frontend/high_scores.h) and the format's limit
-// (journal_format.h) are checked against it when they are compiled.
+// (journal_format.h, which takes it as its own) are held to it at compile time.
 constexpr std::size_t MAX_TABLE_BYTES = 200;
 
 // How a read of the high-score file went; stored as one byte in a journal.

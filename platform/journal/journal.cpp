@@ -15,9 +15,6 @@
 
 namespace journal {
 
-static_assert(MAX_TABLE_BYTES == journalFormat::MAX_TABLE_BYTES,
-              "the table bytes the game passes are the bytes its journals hold");
-
 namespace {
 
 // Far above any real run (hours of play are a few hundred kilobytes); a bigger

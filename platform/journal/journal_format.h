@@ -34,7 +34,7 @@ constexpr std::uint8_t FRAMES_VERSION = 2;
 // The first format whose header lists the calls it counts.
 constexpr std::uint8_t COUNTED_CALLS_VERSION = 3;
 constexpr std::size_t MAX_PROGRAM_VERSION_BYTES = 64;
-constexpr std::size_t MAX_TABLE_BYTES = 200;
+constexpr std::size_t MAX_TABLE_BYTES = journal::MAX_TABLE_BYTES; // the high-score file's size
 // The most records a journal may hold, about 19 hours of frames: a COPY
 // record's count comes from the file, and without a bound a few bytes could
 // claim billions of records.

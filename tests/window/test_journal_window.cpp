@@ -110,7 +110,8 @@ class JournalWindowTest : public PlayerTest {
 };
 
 TEST_F(JournalWindowTest, RecordedRunKeepsItsEntryAndVerifiesWithoutTouchingThePlayersFiles) {
-    folder.writeBytes("journal-123456-fallen.zbj", "an entry no longer in the table");
+    // The kept journal of the table's last entry (-10, no name), which the new entry pushes off.
+    folder.writeBytes("journal--10-.zbj", "the journal of an entry that falls off the table");
     playNameEntry();
     ASSERT_FALSE(HasFatalFailure());
     const std::set<std::string> after = filesIn(folder);
