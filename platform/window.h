@@ -1,6 +1,6 @@
 // The game's window on the window system: opening it, its real size, and
 // showing what was drawn, whole or in parts. Any layer may include this; only
-// the back end (platform/window_glut.cpp) talks to GLUT's window calls, GLX and X.
+// the back end (platform/window/window_glut.cpp) talks to GLUT's window calls, GLX and X.
 #pragma once
 
 namespace gameWindow {
@@ -22,6 +22,8 @@ struct Size {
 // through exit(). The keys are read from the display the window is on. An X
 // error (a window destroyed from outside) ends the process at the next frame
 // with one console line and status 1; a lost X connection likewise, at once.
+// Each of these ends, like the close button's, first finishes the run's journal
+// (journal::endOfRun), as the menu's quit does.
 // The C library keeps memory freed after a frame for the next one.
 void open(int argc, char** argv, Size size = {START_WIDTH, START_HEIGHT});
 // Whether the window system has asked the window to draw itself at least

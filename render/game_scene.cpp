@@ -134,7 +134,7 @@ ScreenArea clearWindowArea(const PixelArea& area) {
 }
 
 void acceptStyleKey() {
-    KeyGuard guard(lastStyleKeyTime, STYLE_KEY_GUARD_MS);
+    KeyGuard guard(lastStyleKeyTime, KEY_GUARD_MS);
     if (guard.ready(VK_RETURN)) {
         guard.renew();
         displayStyle = (displayStyle + 1) % DISPLAY_STYLE_COUNT;
@@ -148,7 +148,7 @@ BoardView::BoardView() {
 }
 
 void BoardView::drawFrame(const int* grid, int columns, int rows, int score, int nextKind) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearWindow();
     glLoadIdentity();
     glDepthMask(GL_TRUE);
     endSphereMap();

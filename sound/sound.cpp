@@ -24,25 +24,26 @@ void ensureSoundSystem() {
     soundSystemReady = true;
 }
 
-Music::Music(const char* fileName, int volume)
-    : stream(nullptr), channel(NO_CHANNEL), volume(volume), playing(false) {
+Playable::Playable(int volume) : channel(NO_CHANNEL), volume(volume) {
     ensureSoundSystem();
-    stream = soundDevice::openStream(fileName, STREAM_MODE);
 }
+
+void Playable::startedOn(int playedOn) {
+    channel = playedOn;
+    soundDevice::setVolume(channel, volume);
+}
+
+Music::Music(const char* fileName, int volume)
+    : Playable(volume), stream(soundDevice::openStream(fileName, STREAM_MODE)), playing(false) {}
 
 void Music::play() {
     playing = true;
-    channel = soundDevice::playStream(soundDevice::ANY_CHANNEL, stream);
-    soundDevice::setVolume(channel, volume);
+    startedOn(soundDevice::playStream(soundDevice::ANY_CHANNEL, stream));
 }
 
 Sound::Sound(const char* fileName, int volume)
-    : sample(nullptr), volume(volume), channel(NO_CHANNEL) {
-    ensureSoundSystem();
-    sample = soundDevice::loadSample(soundDevice::ANY_SLOT, fileName, SAMPLE_MODE);
-}
+    : Playable(volume), sample(soundDevice::loadSample(soundDevice::ANY_SLOT, fileName, SAMPLE_MODE)) {}
 
 void Sound::play() {
-    channel = soundDevice::playSample(soundDevice::ANY_CHANNEL, sample);
-    soundDevice::setVolume(channel, volume);
+    startedOn(soundDevice::playSample(soundDevice::ANY_CHANNEL, sample));
 }

@@ -1,6 +1,7 @@
 // Window back end: freeglut for the window and its loop, GLX and Xlib for what
 // GLUT does not offer (the drawable's real size, showing part of the back
 // buffer, the swap interval).
+#include "platform/journal.h"
 #include "platform/keys/key_focus.h"
 #include "platform/window.h"
 
@@ -158,6 +159,13 @@ Bool isCloseRequest(Display*, XEvent* event, XPointer windowPointer) {
            static_cast<Atom>(event->xclient.data.l[0]) == deleteWindowAtom;
 }
 
+// Every end the window reports finishes a recording as the menu's quit does,
+// under its own name. A replay cut short by the window is not checked against
+// its journal: the journal never saw that end. Touches no X connection.
+int finishJournal(int status) {
+    return journal::replaying() ? status : journal::endOfRun(status);
+}
+
 // Quits as the menu's quit entry does: through exit(), so the globals are
 // destroyed, and without storing anything (a name being typed is dropped).
 void quitOnCloseRequest() {
@@ -168,7 +176,7 @@ void quitOnCloseRequest() {
     }
     XEvent request;
     if (XCheckIfEvent(display, &request, isCloseRequest, reinterpret_cast<XPointer>(&window))) {
-        std::exit(EXIT_SUCCESS);
+        std::exit(finishJournal(EXIT_SUCCESS));
     }
 }
 
@@ -197,16 +205,16 @@ void endIfWindowLost() {
     ending = true;
     std::printf("%s\n", windowLostLine.c_str());
     std::fflush(stdout);
-    std::exit(EXIT_FAILURE);
+    std::exit(finishJournal(EXIT_FAILURE));
 }
 
 // Xlib ends the process itself once this returns, and nothing can be asked of
-// the server any more: the line, then the end, without exit()'s clean-up,
-// which would talk to the server again.
+// the server any more: the line, the journal finished (it needs no server),
+// then the end, without exit()'s clean-up, which would talk to the server again.
 int onXConnectionLost(Display* display) {
     std::printf("Lost the connection to the X display %s\n", DisplayString(display));
     std::fflush(stdout);
-    std::_Exit(EXIT_FAILURE);
+    std::_Exit(finishJournal(EXIT_FAILURE));
 }
 
 // Read before the hook follows it: a size that changes later, even while the
