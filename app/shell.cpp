@@ -56,9 +56,9 @@ void followWindowSize() {
 void drawMenuFrame() {
     const MenuView view{mainMenu.scene.highlightY, viewportWidth, viewportHeight};
     if (!menuRepaint.partOnly(view) || !gameWindow::canShowPart()) {
-        clearWindow();
+        clearWholeWindow();
         mainMenu.scene.draw();
-        gameWindow::swapBuffers();
+        gameWindow::swapBuffers(gameWindow::Pacing::ByCaller);
         return;
     }
     const auto areas = mainMenu.scene.spinningAreas();
@@ -69,10 +69,11 @@ void drawMenuFrame() {
     }
 }
 
-// Every screen but the menu runs whole inside one display pass.
+// Every screen but the menu runs whole inside one display pass. Each pass's own
+// swap is paced by the frame limiter at the end of display(), not by the window.
 void drawScreen() {
     menuRepaint.otherScreenDrawn();
-    clearWindow();
+    clearWholeWindow();
 
     switch (appState) {
     case STATE_PLAY:
@@ -96,7 +97,7 @@ void drawScreen() {
     default:
         break;
     }
-    gameWindow::swapBuffers();
+    gameWindow::swapBuffers(gameWindow::Pacing::ByCaller);
 }
 
 std::vector<char*> argumentPointers(std::vector<std::string>& args) {
@@ -154,9 +155,8 @@ void startUp(PicturePreloader& pictures) {
 void reshape(int width, int height) {
     viewportWidth = width;
     viewportHeight = height;
-    // Every frame clears the whole window, bars included (clearWindow).
-    drawPictureIn(stretchPicture ? ScreenArea{0, 0, width, height}
-                                 : centredPicture(width, height));
+    // Every frame clears the whole window, bars included (clearWholeWindow).
+    drawPictureIn(stretchPicture ? ScreenArea{0, 0, width, height} : centredPicture(width, height));
     setSceneProjection();
 }
 
@@ -191,6 +191,7 @@ int runZorblax(int argc, char** argv) {
                   << usageText(programName);
         return EXIT_USAGE;
     }
+    // Before the window opens: a verifying replay turns its frame pacing off.
     const int journalStatus = startJournal(commandLine);
     if (journalStatus != EXIT_SUCCESS) {
         return journalStatus;

@@ -191,8 +191,8 @@ PictureReading readTga(const char* fileName) {
     std::FILE* file = std::fopen(fileName, "rb");
     if (file == nullptr) {
         // The reader's own line has no line end: the file and the reason go on the next.
-        reading.lines.push_back({false, std::string(TGA_OPEN_FAILURE_LINE) + "\n" + fileName + ": " +
-                                            std::strerror(errno) + "\n"});
+        reading.lines.push_back({false, std::string(TGA_OPEN_FAILURE_LINE) + "\n" + fileName +
+                                            ": " + std::strerror(errno) + "\n"});
         return reading;
     }
     const std::vector<unsigned char> bytes = readWholeFile(file);

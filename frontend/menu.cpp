@@ -23,7 +23,8 @@ constexpr MenuEntry MENU_ENTRIES[MENU_ENTRY_COUNT] = {
 } // namespace
 
 Menu::Menu()
-    : moveSound("menu.wav", soundDevice::MAX_VOLUME), selectSound("select.wav", soundDevice::MAX_VOLUME) {
+    : moveSound("menu.wav", soundDevice::MAX_VOLUME),
+      selectSound("select.wav", soundDevice::MAX_VOLUME) {
     selected = 0;
     selectSound.play();
     moveSound.play();

@@ -2,12 +2,12 @@
 
 #include <GL/gl.h>
 
-void clearWindow() {
+void clearWholeWindow() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void beginTextScreen() {
-    clearWindow();
+    clearWholeWindow();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glDisable(GL_LIGHTING);

@@ -5,7 +5,7 @@
 
 // Clears the colour and depth of the whole window, the bars beside the picture
 // included: glClear ignores the viewport.
-void clearWindow();
+void clearWholeWindow();
 
 // Starts a frame of the text screens: the window cleared, the model-view matrix
 // reset, lighting and face culling off, depth writes on.

@@ -13,19 +13,19 @@ constexpr unsigned SAMPLE_MODE = soundDevice::MODE_16BITS | soundDevice::MODE_ST
 } // namespace
 
 // Constant-initialised, so it is already false when the first global sound is built.
-bool soundSystemReady = false;
+bool soundDeviceInitTried = false;
 
-void ensureSoundSystem() {
-    if (soundSystemReady) {
+void initSoundDeviceOnce() {
+    if (soundDeviceInitTried) {
         return;
     }
     // Without a sound card every later call is silent, so a failure is not retried.
     soundDevice::init(MIX_RATE_HZ, SOFTWARE_CHANNELS, INIT_FLAGS);
-    soundSystemReady = true;
+    soundDeviceInitTried = true;
 }
 
 Playable::Playable(int volume) : channel(NO_CHANNEL), volume(volume) {
-    ensureSoundSystem();
+    initSoundDeviceOnce();
 }
 
 void Playable::startedOn(int playedOn) {
@@ -42,7 +42,8 @@ void Music::play() {
 }
 
 Sound::Sound(const char* fileName, int volume)
-    : Playable(volume), sample(soundDevice::loadSample(soundDevice::ANY_SLOT, fileName, SAMPLE_MODE)) {}
+    : Playable(volume),
+      sample(soundDevice::loadSample(soundDevice::ANY_SLOT, fileName, SAMPLE_MODE)) {}
 
 void Sound::play() {
     startedOn(soundDevice::playSample(soundDevice::ANY_CHANNEL, sample));

@@ -9,10 +9,10 @@
 constexpr int NO_CHANNEL = 66;
 
 // Set once the sound device has been initialised, successfully or not.
-extern bool soundSystemReady;
+extern bool soundDeviceInitTried;
 
 // Initialises the sound device the first time any sound object is built.
-void ensureSoundSystem();
+void initSoundDeviceOnce();
 
 // What music and effects share: the sound device started before their file is
 // opened, and their volume put on the channel of each play.

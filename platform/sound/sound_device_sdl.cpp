@@ -155,8 +155,8 @@ void sayFileNotLoaded(const char* fileName) {
 // `handles` (the streams or the samples); nullptr, after the console line,
 // when the device is closed or the file does not load.
 template <typename Handle, typename Load>
-Handle* loadInto(std::vector<std::unique_ptr<Handle>>& handles, const char* fileName,
-                 unsigned mode, Load load) {
+Handle* loadInto(std::vector<std::unique_ptr<Handle>>& handles, const char* fileName, unsigned mode,
+                 Load load) {
     if (!device().open || fileName == nullptr) {
         return nullptr;
     }

@@ -61,8 +61,9 @@ bool inHook = false;
 Size knownSize;
 unsigned long sizeSerial = 0;
 bool sizeKnown = false;
-// Whether the window gets those events, and the close check looks at them.
-bool sizeFollowsEvents = false;
+// Whether the window gets its ConfigureNotify events. The queue tells the size
+// only where the close check also runs (deleteWindowAtom known) and so looks at them.
+bool configureEventsSelected = false;
 
 // Until run() installs the game's own: GLUT needs a display callback to handle events.
 void noteShown() {
@@ -255,9 +256,9 @@ void open(int argc, char** argv, Size size) {
     Display* display = glXGetCurrentDisplay();
     deleteWindowAtom = XInternAtom(display, "WM_DELETE_WINDOW", True);
     XWindowAttributes attributes{};
-    sizeFollowsEvents = deleteWindowAtom != None &&
-                        XGetWindowAttributes(display, glXGetCurrentDrawable(), &attributes) != 0 &&
-                        (attributes.your_event_mask & StructureNotifyMask) != 0;
+    configureEventsSelected =
+        XGetWindowAttributes(display, glXGetCurrentDrawable(), &attributes) != 0 &&
+        (attributes.your_event_mask & StructureNotifyMask) != 0;
     sizeKnown = false;
     // After GLUT's own set-up, which may install handlers of its own.
     XSetErrorHandler(onXError);
@@ -296,7 +297,7 @@ void close() {
     glutExit();
     copySubBuffer = nullptr;
     deleteWindowAtom = None;
-    sizeFollowsEvents = false;
+    configureEventsSelected = false;
     sizeKnown = false;
     keyFocus::setGameWindow(0);
 }
@@ -321,14 +322,14 @@ Size currentSize() {
     }
     knownSize = {static_cast<int>(width), static_cast<int>(height)};
     sizeSerial = serial;
-    sizeKnown = sizeFollowsEvents;
+    sizeKnown = configureEventsSelected && deleteWindowAtom != None;
     return knownSize;
 }
 
-void swapBuffers() {
+void swapBuffers(Pacing pacedBy) {
     glutSwapBuffers();
     shownSize = sizeForNextFrame;
-    if (pacing) {
+    if (pacing && pacedBy == Pacing::ByWindow) {
         paceFrame();
     }
     endRefresh(true);

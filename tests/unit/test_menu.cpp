@@ -123,8 +123,8 @@ TEST_F(MenuTest, HeldKeyStepsOncePerGuardInterval) {
         }
         fakePlatform::advance(1);
     }
-    EXPECT_EQ(stepTimes, (std::vector<std::uint32_t>{0, KEY_GUARD_MS, 2 * KEY_GUARD_MS,
-                                                     3 * KEY_GUARD_MS}));
+    EXPECT_EQ(stepTimes,
+              (std::vector<std::uint32_t>{0, KEY_GUARD_MS, 2 * KEY_GUARD_MS, 3 * KEY_GUARD_MS}));
     EXPECT_EQ(menu.selectedEntry(), 0); // four steps down from the top wrap round
     EXPECT_EQ(fakeSound::playCount(MOVE_SOUND), 4);
 }

@@ -30,7 +30,7 @@ fakeSound::OpenRecord lastOpenOf(const std::string& fileName) {
 TEST(SoundSystem, GlobalEffectsAreLoadedInOrderBeforeMain) {
     // By the time a test runs, static initialisation has built the globals.
     // (First in the file: the next case starts the device again.)
-    EXPECT_TRUE(soundSystemReady);
+    EXPECT_TRUE(soundDeviceInitTried);
     EXPECT_EQ(fakeSound::initCount(), 1);
     const std::vector<std::string> expected = {"lineRemoved.wav", "4_linesRemoved.wav",
                                                "boardDied.wav",   "brickRotate.wav",
@@ -53,20 +53,20 @@ TEST(SoundSystem, StartsOnceHoweverManyObjectsAreBuiltEvenWhenTheCardIsMissing) 
     for (const bool cardMissing : {false, true}) {
         SCOPED_TRACE(cardMissing ? "no sound card" : "sound card");
         // As at process start: nothing has asked for the device yet.
-        soundSystemReady = false;
+        soundDeviceInitTried = false;
         fakeSound::makeInitFail(cardMissing);
         const int initsBefore = fakeSound::initCount();
 
         Sound first("first.wav", soundDevice::MAX_VOLUME);
-        EXPECT_TRUE(soundSystemReady);
+        EXPECT_TRUE(soundDeviceInitTried);
         EXPECT_EQ(fakeSound::initCount(), initsBefore + 1);
 
         Music music("track.mp3", soundDevice::MAX_VOLUME);
         Sound second("second.wav", soundDevice::MAX_VOLUME);
         Music again("track.mp3", soundDevice::MAX_VOLUME);
-        ensureSoundSystem();
+        initSoundDeviceOnce();
         EXPECT_EQ(fakeSound::initCount(), initsBefore + 1);
-        EXPECT_TRUE(soundSystemReady);
+        EXPECT_TRUE(soundDeviceInitTried);
     }
     fakeSound::makeInitFail(false);
 }
