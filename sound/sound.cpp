@@ -24,27 +24,24 @@ void initSoundDeviceOnce() {
     soundDeviceInitTried = true;
 }
 
-Playable::Playable(int volume) : channel(NO_CHANNEL), volume(volume) {
-    initSoundDeviceOnce();
-}
-
-void Playable::startedOn(int playedOn) {
-    channel = playedOn;
+int OnSoundDevice::playedAtVolume(int channel, int volume) {
     soundDevice::setVolume(channel, volume);
+    return channel;
 }
 
 Music::Music(const char* fileName, int volume)
-    : Playable(volume), stream(soundDevice::openStream(fileName, STREAM_MODE)), playing(false) {}
+    : stream(soundDevice::openStream(fileName, STREAM_MODE)), channel(NO_CHANNEL), volume(volume),
+      playing(false) {}
 
 void Music::play() {
     playing = true;
-    startedOn(soundDevice::playStream(soundDevice::ANY_CHANNEL, stream));
+    channel = playedAtVolume(soundDevice::playStream(soundDevice::ANY_CHANNEL, stream), volume);
 }
 
 Sound::Sound(const char* fileName, int volume)
-    : Playable(volume),
-      sample(soundDevice::loadSample(soundDevice::ANY_SLOT, fileName, SAMPLE_MODE)) {}
+    : sample(soundDevice::loadSample(soundDevice::ANY_SLOT, fileName, SAMPLE_MODE)), volume(volume),
+      channel(NO_CHANNEL) {}
 
 void Sound::play() {
-    startedOn(soundDevice::playSample(soundDevice::ANY_CHANNEL, sample));
+    channel = playedAtVolume(soundDevice::playSample(soundDevice::ANY_CHANNEL, sample), volume);
 }

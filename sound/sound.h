@@ -5,7 +5,7 @@
 
 #include "platform/sound_device.h"
 
-// A sound's channel before its first play.
+// A Music's channel until its stream has been started (a Sound's before its first play).
 constexpr int NO_CHANNEL = 66;
 
 // Set once the sound device has been initialised, successfully or not.
@@ -14,38 +14,41 @@ extern bool soundDeviceInitTried;
 // Initialises the sound device the first time any sound object is built.
 void initSoundDeviceOnce();
 
-// What music and effects share: the sound device started before their file is
-// opened, and their volume put on the channel of each play.
-class Playable {
-  public:
-    int channel; // of the latest play; NO_CHANNEL before the first
-    int volume;  // 0 (silent) to soundDevice::MAX_VOLUME (full)
-
+// What music and effects share, holding no data of its own (their fields keep
+// their order): the sound device started before their file is opened, and each
+// play put at their volume.
+class OnSoundDevice {
   protected:
-    explicit Playable(int volume);
-    // A play started on `playedOn` (ANY_CHANNEL when none did): it plays at the volume.
-    void startedOn(int playedOn);
+    // Runs before the derived object's fields are made, so before its file is opened.
+    OnSoundDevice() { initSoundDeviceOnce(); }
+    // Puts the play started on `channel` (ANY_CHANNEL when none did) at
+    // `volume`; returns the channel.
+    static int playedAtVolume(int channel, int volume);
 };
 
 // A track streamed from disk that loops for as long as the process runs.
-class Music : public Playable {
+class Music : OnSoundDevice {
   public:
     Music(const char* fileName, int volume);
     // Starts the stream; called once per object.
     void play();
 
     soundDevice::Stream* stream; // empty when the file cannot be opened
+    int channel;
+    int volume; // 0 (silent) to soundDevice::MAX_VOLUME (full)
     bool playing;
 };
 
 // A short effect held in memory; each play overlaps the ones before it.
-class Sound : public Playable {
+class Sound : OnSoundDevice {
   public:
     Sound(const char* fileName, int volume);
     // Plays the effect once from the start at the object's volume.
     void play();
 
     soundDevice::Sample* sample; // empty when the file cannot be loaded
+    int volume;                  // 0 (silent) to soundDevice::MAX_VOLUME (full)
+    int channel;                 // of the latest play
 };
 
 extern Sound lineRemovedSound;
