@@ -13,6 +13,7 @@
 #include "render/tile_font.h"
 #include "sound/sound.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -21,8 +22,11 @@ namespace {
 // standard output is a file or a pipe. Must precede every other global's output.
 [[maybe_unused]] const bool consoleLineBuffered =
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ) == 0;
+// A console that goes away (`zorblax | head -1`) must not end the game, least
+// of all before its journal is finished: a write to a closed pipe then fails
+// (EPIPE) instead of killing the process. Before the first line is printed.
+[[maybe_unused]] const bool closedConsoleSurvived = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 
-constexpr int FULL_VOLUME = 255;
 constexpr int MENU_FRAMES_PER_SECOND = 60;
 constexpr int SMALL_FONT_SIZE = 14;
 constexpr int LARGE_FONT_SIZE = 30;
@@ -31,12 +35,12 @@ constexpr int LARGE_FONT_SIZE = 30;
 
 AppState appState = STATE_MENU;
 
-Sound lineRemovedSound("lineRemoved.wav", FULL_VOLUME);
-Sound fourLinesRemovedSound("4_linesRemoved.wav", FULL_VOLUME);
-Sound boardDiedSound("boardDied.wav", FULL_VOLUME);
-Sound brickRotateSound("brickRotate.wav", FULL_VOLUME);
-Sound brickDieSound("brickDie.wav", FULL_VOLUME);
-Sound brickFallSound("brickFall.wav", FULL_VOLUME);
+Sound lineRemovedSound("lineRemoved.wav", soundDevice::MAX_VOLUME);
+Sound fourLinesRemovedSound("4_linesRemoved.wav", soundDevice::MAX_VOLUME);
+Sound boardDiedSound("boardDied.wav", soundDevice::MAX_VOLUME);
+Sound brickRotateSound("brickRotate.wav", soundDevice::MAX_VOLUME);
+Sound brickDieSound("brickDie.wav", soundDevice::MAX_VOLUME);
+Sound brickFallSound("brickFall.wav", soundDevice::MAX_VOLUME);
 Menu mainMenu;
 FrameLimiter frameLimiter(MENU_FRAMES_PER_SECOND);
 MenuRepaint menuRepaint;

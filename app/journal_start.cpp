@@ -19,6 +19,7 @@ int startJournal(const CommandLine& commandLine) {
     const int status = journal::startReplay(commandLine.replayFile, commandLine.verify);
     if (status == EXIT_SUCCESS && commandLine.verify) {
         // As fast as it can be drawn: the window does not wait for the screen.
+        // Must come before gameWindow::open, which reads the variable only then.
         setenv(gameWindow::NO_FRAME_PACING_VARIABLE, "1", 1);
     }
     return status;

@@ -78,7 +78,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
 
 std::string usageText(const std::string& programName) {
     return "Usage: " + programName +
-           " [--windowed] [--stretch] [--help] [--version] [GLUT options]\n"
+           " [--windowed] [--stretch] [--help] [--version] [--record FILE] [GLUT options]\n"
            "       " +
            programName +
            " [--windowed] [--stretch] --replay FILE [--verify]\n"

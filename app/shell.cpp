@@ -19,12 +19,11 @@
 #include "platform/platform.h"
 #include "platform/window.h"
 #include "render/game_scene.h"
+#include "render/gl_state.h"
 #include "render/scene_setup.h"
 #include "render/texture.h"
 #include "render/tile_font.h"
 #include "sound/sound.h"
-
-#include <GL/gl.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -33,8 +32,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int MUSIC_VOLUME = 255;
 
 // The window's size as last followed; the viewport inside it is the 4:3
 // picture unless the player asked for the picture to fill the window.
@@ -59,9 +56,9 @@ void followWindowSize() {
 void drawMenuFrame() {
     const MenuView view{mainMenu.scene.highlightY, viewportWidth, viewportHeight};
     if (!menuRepaint.partOnly(view) || !gameWindow::canShowPart()) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        clearWholeWindow();
         mainMenu.scene.draw();
-        gameWindow::swapBuffers();
+        gameWindow::swapBuffers(gameWindow::Pacing::ByCaller);
         return;
     }
     const auto areas = mainMenu.scene.spinningAreas();
@@ -72,10 +69,11 @@ void drawMenuFrame() {
     }
 }
 
-// Every screen but the menu runs whole inside one display pass.
+// Every screen but the menu runs whole inside one display pass. Each pass's own
+// swap is paced by the frame limiter at the end of display(), not by the window.
 void drawScreen() {
     menuRepaint.otherScreenDrawn();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearWholeWindow();
 
     switch (appState) {
     case STATE_PLAY:
@@ -99,7 +97,7 @@ void drawScreen() {
     default:
         break;
     }
-    gameWindow::swapBuffers();
+    gameWindow::swapBuffers(gameWindow::Pacing::ByCaller);
 }
 
 std::vector<char*> argumentPointers(std::vector<std::string>& args) {
@@ -135,7 +133,7 @@ void startUp(PicturePreloader& pictures) {
     mainMenu.scene.loadChromeTexture(pictures.take(CHROME_TEXTURE_FILE, readJpegWithLevels));
 
     // The stream outlives the object: the music loops until the process ends.
-    Music music("jazzy.mp3", MUSIC_VOLUME);
+    Music music("jazzy.mp3", soundDevice::MAX_VOLUME);
     music.play();
 
     smallFont.buildLists();
@@ -157,10 +155,8 @@ void startUp(PicturePreloader& pictures) {
 void reshape(int width, int height) {
     viewportWidth = width;
     viewportHeight = height;
-    // Every frame clears the whole window, bars included: glClear ignores the viewport.
-    const ScreenArea picture =
-        stretchPicture ? ScreenArea{0, 0, width, height} : centredPicture(width, height);
-    glViewport(picture.x, picture.y, picture.width, picture.height);
+    // Every frame clears the whole window, bars included (clearWholeWindow).
+    drawPictureIn(stretchPicture ? ScreenArea{0, 0, width, height} : centredPicture(width, height));
     setSceneProjection();
 }
 
@@ -195,6 +191,7 @@ int runZorblax(int argc, char** argv) {
                   << usageText(programName);
         return EXIT_USAGE;
     }
+    // Before the window opens: a verifying replay turns its frame pacing off.
     const int journalStatus = startJournal(commandLine);
     if (journalStatus != EXIT_SUCCESS) {
         return journalStatus;

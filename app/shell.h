@@ -3,7 +3,7 @@
 #pragma once
 
 // Opens the window, runs start-up and enters the window's loop; returns only
-// for --help or a bad command line.
+// when no game is played: --help, --version, a bad command line or journal.
 int runZorblax(int argc, char** argv);
 
 class PicturePreloader;

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr const char* OPEN_FAILURE_MESSAGE = "Unable to load JPG File!";
-
 constexpr unsigned CHANNEL_MAX = 255;
 
 constexpr int CMYK_CYAN = 0;
@@ -44,7 +42,7 @@ void convertCmykToRgb(const std::vector<unsigned char>& cmyk, bool inverted, int
 // The reader's own line, then the file and the reason on a line of their own.
 void addFailure(PictureReading& reading, const char* fileName, const char* reason) {
     reading.lines.push_back(
-        {false, std::string(OPEN_FAILURE_MESSAGE) + "\n" + fileName + ": " + reason + "\n"});
+        {false, std::string(JPEG_OPEN_FAILURE_LINE) + "\n" + fileName + ": " + reason + "\n"});
 }
 
 // libjpeg's standard error manager, whose messages also name the file they are

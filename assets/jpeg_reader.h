@@ -12,6 +12,10 @@
 // and a line with the file's name and the reason; corrupt data ends the process
 // with status 1, as libjpeg's standard error manager does, its message on
 // standard error after the file's name.
+// The console line for a file the reader cannot open (start-up's check of the
+// pictures gives it too).
+constexpr const char* JPEG_OPEN_FAILURE_LINE = "Unable to load JPG File!";
+
 std::unique_ptr<Image> loadJpeg(const char* fileName);
 
 // The same reading, safe on any thread: prints nothing and never ends the

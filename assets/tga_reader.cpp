@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr const char* OPEN_FAILURE_MESSAGE = "Unable to load TGA File!Error, MB_OK";
 // Cut short, overrunning, or of a kind this reader does not decode.
 constexpr const char* UNREADABLE_REASON = "not a TGA picture this game can read";
 
@@ -192,8 +191,8 @@ PictureReading readTga(const char* fileName) {
     std::FILE* file = std::fopen(fileName, "rb");
     if (file == nullptr) {
         // The reader's own line has no line end: the file and the reason go on the next.
-        reading.lines.push_back({false, std::string(OPEN_FAILURE_MESSAGE) + "\n" + fileName + ": " +
-                                            std::strerror(errno) + "\n"});
+        reading.lines.push_back({false, std::string(TGA_OPEN_FAILURE_LINE) + "\n" + fileName +
+                                            ": " + std::strerror(errno) + "\n"});
         return reading;
     }
     const std::vector<unsigned char> bytes = readWholeFile(file);

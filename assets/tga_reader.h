@@ -12,6 +12,10 @@
 // data that is truncated or overruns the picture, after a console line naming
 // the file and the reason (after the reader's own message for a file that
 // cannot be opened).
+// The console line for a file the reader cannot open (start-up's check of the
+// pictures gives it too).
+constexpr const char* TGA_OPEN_FAILURE_LINE = "Unable to load TGA File!Error, MB_OK";
+
 std::unique_ptr<Image> loadTga(const char* fileName);
 
 // The same reading with the lines kept in the result instead of printed, for

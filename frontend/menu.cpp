@@ -7,8 +7,6 @@ std::uint32_t lastMenuKeyTime = 0;
 
 namespace {
 
-constexpr int MENU_SOUND_VOLUME = 255;
-
 struct MenuEntry {
     AppState state;
     float highlightY; // where the picture shows the entry's name
@@ -25,7 +23,8 @@ constexpr MenuEntry MENU_ENTRIES[MENU_ENTRY_COUNT] = {
 } // namespace
 
 Menu::Menu()
-    : moveSound("menu.wav", MENU_SOUND_VOLUME), selectSound("select.wav", MENU_SOUND_VOLUME) {
+    : moveSound("menu.wav", soundDevice::MAX_VOLUME),
+      selectSound("select.wav", soundDevice::MAX_VOLUME) {
     selected = 0;
     selectSound.play();
     moveSound.play();
@@ -40,7 +39,7 @@ AppState Menu::stateForEntry(int entry) {
 
 AppState Menu::update() {
     setInputScreen(InputScreen::Menu);
-    KeyGuard guard(lastMenuKeyTime, MENU_KEY_GUARD_MS);
+    KeyGuard guard(lastMenuKeyTime, KEY_GUARD_MS);
     // Up goes first and stamps the time, so Down held with it is refused.
     if (guard.ready(VK_UP)) {
         moveSound.play();

@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-// Up, Down and Return count only this long after the last step of the highlight.
-constexpr std::uint32_t MENU_KEY_GUARD_MS = 133;
 constexpr int MENU_ENTRY_COUNT = 4;
 
 class MenuBase {
@@ -46,5 +44,6 @@ class Menu final : public MenuBase {
 
 extern Menu mainMenu;
 
-// Tick count of the last accepted Up or Down step.
+// Tick count of the last accepted Up or Down step; Up, Down and Return count
+// only KEY_GUARD_MS (platform/key_guard.h) after it.
 extern std::uint32_t lastMenuKeyTime;

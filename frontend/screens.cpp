@@ -6,9 +6,8 @@
 #include "platform/input_screen.h"
 #include "platform/key_guard.h"
 #include "platform/window.h"
+#include "render/gl_state.h"
 #include "render/tile_font.h"
-
-#include <GL/gl.h>
 
 #include <cmath>
 #include <cstring>
@@ -76,18 +75,9 @@ constexpr char FIRST_SYMBOL = 'a';
 // Follows "z" in the cycle; it has no glyph and shows as a blank.
 constexpr char LAST_SYMBOL = '{';
 constexpr double COLOUR_PHASE_STEP = 0.1;
-constexpr GLfloat WHITE = 1.0f;
+constexpr float WHITE = 1.0f;
 // Lets the player see the finished name before the menu comes back.
 constexpr std::uint32_t COMMIT_PAUSE_MS = 500;
-
-void beginFrame() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glDepthMask(GL_TRUE);
-}
 
 struct NameEntry {
     char name[NAME_LENGTH + 1] = "a              ";
@@ -114,8 +104,8 @@ void moveCursor(NameEntry& entry, int step) {
 }
 
 void drawNameEntryFrame(NameEntry& entry) {
-    beginFrame();
-    glColor3f(WHITE, WHITE, WHITE);
+    beginTextScreen();
+    setTextColour(WHITE, WHITE, WHITE);
     draw(nameEntryTitle);
     draw(nameEntryScoreLabel);
     largeFont.drawNumber(lastScore, NAME_ENTRY_SCORE_X, NAME_ENTRY_SCORE_Y);
@@ -124,8 +114,8 @@ void drawNameEntryFrame(NameEntry& entry) {
 
     // Components outside 0..1 are left for OpenGL to clamp.
     const double phase = colourPhase;
-    glColor3f(static_cast<GLfloat>(std::sin(phase)), static_cast<GLfloat>(std::tan(phase)),
-              static_cast<GLfloat>(std::cos(phase)));
+    setTextColour(static_cast<float>(std::sin(phase)), static_cast<float>(std::tan(phase)),
+                  static_cast<float>(std::cos(phase)));
     char cursor[] = {entry.underCursor(), '\0'};
     largeFont.drawString(cursor, entry.cursorX, NAME_Y);
     gameWindow::swapBuffers();
@@ -171,7 +161,7 @@ bool takeNameKey(NameEntry& entry) {
 } // namespace
 
 void drawHighScoresFrame() {
-    beginFrame();
+    beginTextScreen();
     draw(highScoresTitle);
     for (int i = 0; i < HIGH_SCORE_COUNT; ++i) {
         HighScoreEntry& entry = highScores.entry(i);
@@ -190,7 +180,7 @@ void drawHighScoresFrame() {
 }
 
 void drawCreditsFrame() {
-    beginFrame();
+    beginTextScreen();
     for (PlacedText& line : creditsLines) {
         draw(line);
     }
@@ -198,7 +188,7 @@ void drawCreditsFrame() {
 }
 
 void drawGameOverFrame() {
-    beginFrame();
+    beginTextScreen();
     draw(gameOverTitle);
     draw(gameOverScoreLabel);
     smallFont.drawNumber(lastScore, GAME_OVER_SCORE_X, GAME_OVER_SCORE_Y);
@@ -251,7 +241,7 @@ void enterName(int position) {
     } while (!takeNameKey(entry));
 
     lastNameKeyTime = GetTickCount();
-    glColor3f(WHITE, WHITE, WHITE);
+    setTextColour(WHITE, WHITE, WHITE);
     // The entry goes where it belongs in the table as saved now, which another
     // copy of the game may have changed since this one read it.
     const int stored = highScores.saveWithNewEntry(position, entry.name, lastScore);

@@ -7,11 +7,8 @@
 
 #include <cstdint>
 
-// Name entry takes at most one key per this many milliseconds.
-constexpr std::uint32_t KEY_GUARD_MS = 133;
-
-// When name entry last took a key; kept for the whole run, so a Return still
-// held from the previous screen counts only after the guard.
+// When name entry last took a key (it takes one per KEY_GUARD_MS); kept for the whole run, so a
+// Return still held from the previous screen counts only after the guard.
 extern std::uint32_t lastNameKeyTime;
 // Drives the cursor's cycling colour; grows by 0.1 per name-entry frame, never reset.
 extern float colourPhase;

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+// The menu, the name entry and the game's style key each take at most one key
+// per this many milliseconds (the bricks have guards of their own).
+constexpr std::uint32_t KEY_GUARD_MS = 133;
+
 class KeyGuard {
   public:
     KeyGuard(std::uint32_t& stamp, std::uint32_t intervalMs)

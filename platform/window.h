@@ -1,6 +1,6 @@
 // The game's window on the window system: opening it, its real size, and
 // showing what was drawn, whole or in parts. Any layer may include this; only
-// the back end (platform/window_glut.cpp) talks to GLUT's window calls, GLX and X.
+// the back end (platform/window/window_glut.cpp) talks to GLUT's window calls, GLX and X.
 #pragma once
 
 namespace gameWindow {
@@ -22,6 +22,8 @@ struct Size {
 // through exit(). The keys are read from the display the window is on. An X
 // error (a window destroyed from outside) ends the process at the next frame
 // with one console line and status 1; a lost X connection likewise, at once.
+// Each of these ends, like the close button's, first finishes the run's journal
+// (journal::endOfRun), as the menu's quit does.
 // The C library keeps memory freed after a frame for the next one.
 void open(int argc, char** argv, Size size = {START_WIDTH, START_HEIGHT});
 // Whether the window system has asked the window to draw itself at least
@@ -43,18 +45,21 @@ void close();
 // Inside the onEachSwap hook: as read when that refresh ended, just before.
 Size currentSize();
 
+// Who paces the frames that swapBuffers shows: the window, or the caller, which
+// has a pacer of its own (the menu's frame limiter); one pacer per frame.
+enum class Pacing { ByWindow, ByCaller };
 // Shows the back buffer, then runs the hook given to onEachSwap. The window
 // manager's close button, which the toolkit sees only in its own loop, ends the
-// process here with status 0, so it works inside the blocking loops too. Paced like a
-// display of REFRESH_HZ: where the driver's swap does not wait for the screen
-// (software rendering), it sleeps out the rest of the refresh that follows the
-// previous swap's; a frame that took longer is not held back. The environment
-// variable NO_FRAME_PACING_VARIABLE (set to anything but "" or "0") turns
-// the pacing off, for measuring.
-void swapBuffers();
+// process here with status 0, so it works inside the blocking loops too. Paced
+// ByWindow like a display of REFRESH_HZ: where the driver's swap does not wait
+// for the screen (software rendering), it sleeps out the rest of the refresh
+// that follows the previous swap's; a frame that took longer is not held back.
+// The environment variable NO_FRAME_PACING_VARIABLE (set to anything but "" or
+// "0") turns that pacing off, for measuring.
+void swapBuffers(Pacing pacedBy = Pacing::ByWindow);
 constexpr int REFRESH_HZ = 60;
 constexpr const char* NO_FRAME_PACING_VARIABLE = "ZORBLAX_NO_FRAME_PACING";
-// Whether swapBuffers paces the frames (decided when the window opens).
+// Whether swapBuffers paces the frames ByWindow (decided when the window opens).
 bool pacesFrames();
 // Runs after every swapBuffers, before the next frame is drawn: blocking loops
 // see no resize events, so the shell follows the window's size there.

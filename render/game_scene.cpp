@@ -77,16 +77,28 @@ void beginTranslucentSphereMap() {
     beginSphereMap();
 }
 
+// The viewport (x, y, width, height) and the size of the bound texture's first
+// level, which the overlay is stretched over it from.
+struct TextureOverViewport {
+    GLint viewport[4] = {0, 0, 0, 0};
+    GLint textureWidth = 0;
+    GLint textureHeight = 0;
+};
+
+TextureOverViewport boundTextureOverViewport() {
+    TextureOverViewport stretch;
+    glGetIntegerv(GL_VIEWPORT, stretch.viewport);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &stretch.textureWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &stretch.textureHeight);
+    return stretch;
+}
+
 // Whether the bound texture, stretched over the whole viewport, is magnified
 // everywhere: then its first level alone makes every pixel.
 bool coversViewportMagnified() {
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    GLint width = 0;
-    GLint height = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    return viewport[2] >= width && viewport[3] >= height;
+    const TextureOverViewport stretch = boundTextureOverViewport();
+    return stretch.viewport[2] >= stretch.textureWidth &&
+           stretch.viewport[3] >= stretch.textureHeight;
 }
 
 // Bilinear filtering reads the two texels nearest a pixel's centre each way;
@@ -102,12 +114,10 @@ ScreenArea clearWindowArea(const PixelArea& area) {
     if (area.width <= 0 || area.height <= 0) {
         return {};
     }
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    GLint textureWidth = 0;
-    GLint textureHeight = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &textureWidth);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &textureHeight);
+    const TextureOverViewport stretch = boundTextureOverViewport();
+    const GLint* viewport = stretch.viewport;
+    const GLint textureWidth = stretch.textureWidth;
+    const GLint textureHeight = stretch.textureHeight;
     if (textureWidth <= 0 || textureHeight <= 0) {
         return {};
     }
@@ -134,7 +144,7 @@ ScreenArea clearWindowArea(const PixelArea& area) {
 }
 
 void acceptStyleKey() {
-    KeyGuard guard(lastStyleKeyTime, STYLE_KEY_GUARD_MS);
+    KeyGuard guard(lastStyleKeyTime, KEY_GUARD_MS);
     if (guard.ready(VK_RETURN)) {
         guard.renew();
         displayStyle = (displayStyle + 1) % DISPLAY_STYLE_COUNT;
@@ -148,7 +158,7 @@ BoardView::BoardView() {
 }
 
 void BoardView::drawFrame(const int* grid, int columns, int rows, int score, int nextKind) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearWholeWindow();
     glLoadIdentity();
     glDepthMask(GL_TRUE);
     endSphereMap();

@@ -22,7 +22,6 @@ constexpr double BOARD_ORIGIN_Z = -5.0;
 // Distance between neighbouring cell centres, and the edge of each cube.
 constexpr double CELL_PITCH = 0.2;
 
-constexpr std::uint32_t STYLE_KEY_GUARD_MS = 133;
 constexpr int DISPLAY_STYLE_COUNT = 4;
 
 // How the board's cubes are textured and spun; Return cycles it in a game.

@@ -2,6 +2,23 @@
 
 #include <GL/gl.h>
 
+void clearWholeWindow() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void beginTextScreen() {
+    clearWholeWindow();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+}
+
+void setTextColour(float red, float green, float blue) {
+    glColor3f(red, green, blue);
+}
+
 void beginTranslucent() {
     glEnable(GL_BLEND);
     glDisable(GL_CULL_FACE);

@@ -113,7 +113,7 @@ void MenuScene::drawSpinningAreas(const std::array<ScreenArea, TORUS_COUNT>& are
         glEnable(GL_SCISSOR_TEST);
         for (const ScreenArea& area : areas) {
             glScissor(area.x, area.y, area.width, area.height);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            clearWholeWindow();
             drawBox();
             beginChrome();
             drawBar();

@@ -56,3 +56,7 @@ ScreenArea centredPicture(int windowWidth, int windowHeight) {
     const int height = static_cast<int>((wide + PICTURE_ASPECT_WIDTH / 2) / PICTURE_ASPECT_WIDTH);
     return {0, (windowHeight - height) / 2, windowWidth, height};
 }
+
+void drawPictureIn(const ScreenArea& picture) {
+    glViewport(picture.x, picture.y, picture.width, picture.height);
+}

@@ -22,3 +22,5 @@ void setSceneProjection();
 constexpr int PICTURE_ASPECT_WIDTH = 4;
 constexpr int PICTURE_ASPECT_HEIGHT = 3;
 ScreenArea centredPicture(int windowWidth, int windowHeight);
+// Draws the scene and the overlay into `picture` of the window from now on.
+void drawPictureIn(const ScreenArea& picture);

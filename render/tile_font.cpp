@@ -34,7 +34,7 @@ const char* reasonFor(TileFileStatus status) {
                        const char* reason) {
     switch (status) {
     case TileFileStatus::NotTileFile:
-        std::printf("not a TileFile, exiting....\n");
+        std::printf("%s\n", NOT_A_TILE_FILE_LINE);
         break;
     case TileFileStatus::BadStream:
         std::printf("Input file is bad.. kill program..!!\n");

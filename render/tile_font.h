@@ -9,6 +9,9 @@
 #include <memory>
 
 constexpr const char* FONT_FILE_NAME = "transFont.tle";
+// The console line for a font file that is not a tile file, or cannot be read
+// at all (start-up's check of the font gives it too).
+constexpr const char* NOT_A_TILE_FILE_LINE = "not a TileFile, exiting....";
 
 class TileFont {
   public:

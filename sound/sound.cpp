@@ -13,36 +13,35 @@ constexpr unsigned SAMPLE_MODE = soundDevice::MODE_16BITS | soundDevice::MODE_ST
 } // namespace
 
 // Constant-initialised, so it is already false when the first global sound is built.
-bool soundSystemReady = false;
+bool soundDeviceInitTried = false;
 
-void ensureSoundSystem() {
-    if (soundSystemReady) {
+void initSoundDeviceOnce() {
+    if (soundDeviceInitTried) {
         return;
     }
     // Without a sound card every later call is silent, so a failure is not retried.
     soundDevice::init(MIX_RATE_HZ, SOFTWARE_CHANNELS, INIT_FLAGS);
-    soundSystemReady = true;
+    soundDeviceInitTried = true;
+}
+
+int OnSoundDevice::playedAtVolume(int channel, int volume) {
+    soundDevice::setVolume(channel, volume);
+    return channel;
 }
 
 Music::Music(const char* fileName, int volume)
-    : stream(nullptr), channel(NO_CHANNEL), volume(volume), playing(false) {
-    ensureSoundSystem();
-    stream = soundDevice::openStream(fileName, STREAM_MODE);
-}
+    : stream(soundDevice::openStream(fileName, STREAM_MODE)), channel(NO_CHANNEL), volume(volume),
+      playing(false) {}
 
 void Music::play() {
     playing = true;
-    channel = soundDevice::playStream(soundDevice::ANY_CHANNEL, stream);
-    soundDevice::setVolume(channel, volume);
+    channel = playedAtVolume(soundDevice::playStream(soundDevice::ANY_CHANNEL, stream), volume);
 }
 
 Sound::Sound(const char* fileName, int volume)
-    : sample(nullptr), volume(volume), channel(NO_CHANNEL) {
-    ensureSoundSystem();
-    sample = soundDevice::loadSample(soundDevice::ANY_SLOT, fileName, SAMPLE_MODE);
-}
+    : sample(soundDevice::loadSample(soundDevice::ANY_SLOT, fileName, SAMPLE_MODE)), volume(volume),
+      channel(NO_CHANNEL) {}
 
 void Sound::play() {
-    channel = soundDevice::playSample(soundDevice::ANY_CHANNEL, sample);
-    soundDevice::setVolume(channel, volume);
+    channel = playedAtVolume(soundDevice::playSample(soundDevice::ANY_CHANNEL, sample), volume);
 }

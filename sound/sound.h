@@ -1,21 +1,33 @@
 // Background music and sound effects. Every file is opened when its object is
 // built; a file that cannot be opened, or a missing sound card, leaves that
-// object silent and the game goes on.
+// object silent and the game goes on. Any layer from sound/ up may include this.
 #pragma once
 
 #include "platform/sound_device.h"
 
-// A Music's channel until its stream has been started.
+// A Music's channel until its stream has been started (a Sound's before its first play).
 constexpr int NO_CHANNEL = 66;
 
 // Set once the sound device has been initialised, successfully or not.
-extern bool soundSystemReady;
+extern bool soundDeviceInitTried;
 
 // Initialises the sound device the first time any sound object is built.
-void ensureSoundSystem();
+void initSoundDeviceOnce();
+
+// What music and effects share, holding no data of its own (their fields keep
+// their order): the sound device started before their file is opened, and each
+// play put at their volume.
+class OnSoundDevice {
+  protected:
+    // Runs before the derived object's fields are made, so before its file is opened.
+    OnSoundDevice() { initSoundDeviceOnce(); }
+    // Puts the play started on `channel` (ANY_CHANNEL when none did) at
+    // `volume`; returns the channel.
+    static int playedAtVolume(int channel, int volume);
+};
 
 // A track streamed from disk that loops for as long as the process runs.
-class Music {
+class Music : OnSoundDevice {
   public:
     Music(const char* fileName, int volume);
     // Starts the stream; called once per object.
@@ -28,7 +40,7 @@ class Music {
 };
 
 // A short effect held in memory; each play overlaps the ones before it.
-class Sound {
+class Sound : OnSoundDevice {
   public:
     Sound(const char* fileName, int volume);
     // Plays the effect once from the start at the object's volume.

@@ -151,6 +151,28 @@ void sayFileNotLoaded(const char* fileName) {
     }
 }
 
+// Opens or loads a file for the device, quietly, and keeps its handle in
+// `handles` (the streams or the samples); nullptr, after the console line,
+// when the device is closed or the file does not load.
+template <typename Handle, typename Load>
+Handle* loadInto(std::vector<std::unique_ptr<Handle>>& handles, const char* fileName, unsigned mode,
+                 Load load) {
+    if (!device().open || fileName == nullptr) {
+        return nullptr;
+    }
+    decltype(load(fileName)) loaded = nullptr;
+    {
+        const QuietStandardError quiet;
+        loaded = load(fileName);
+    }
+    if (loaded == nullptr) {
+        sayFileNotLoaded(fileName);
+        return nullptr;
+    }
+    handles.push_back(std::make_unique<Handle>(Handle{loaded, loopsFor(mode)}));
+    return handles.back().get();
+}
+
 } // namespace
 
 // SDL_Init connects to D-Bus; on a display without a session bus, libdbus
@@ -191,21 +213,7 @@ bool init(int mixRate, int maxChannels, unsigned) {
 }
 
 Stream* openStream(const char* fileName, unsigned mode) {
-    DeviceState& state = device();
-    if (!state.open || fileName == nullptr) {
-        return nullptr;
-    }
-    Mix_Music* music = nullptr;
-    {
-        const QuietStandardError quiet;
-        music = Mix_LoadMUS(fileName);
-    }
-    if (music == nullptr) {
-        sayFileNotLoaded(fileName);
-        return nullptr;
-    }
-    state.streams.push_back(std::make_unique<Stream>(Stream{music, loopsFor(mode)}));
-    return state.streams.back().get();
+    return loadInto(device().streams, fileName, mode, Mix_LoadMUS);
 }
 
 int playStream(int, Stream* stream) {
@@ -219,21 +227,8 @@ int playStream(int, Stream* stream) {
 }
 
 Sample* loadSample(int, const char* fileName, unsigned mode) {
-    DeviceState& state = device();
-    if (!state.open || fileName == nullptr) {
-        return nullptr;
-    }
-    Mix_Chunk* chunk = nullptr;
-    {
-        const QuietStandardError quiet;
-        chunk = Mix_LoadWAV(fileName);
-    }
-    if (chunk == nullptr) {
-        sayFileNotLoaded(fileName);
-        return nullptr;
-    }
-    state.samples.push_back(std::make_unique<Sample>(Sample{chunk, loopsFor(mode)}));
-    return state.samples.back().get();
+    return loadInto(device().samples, fileName, mode,
+                    [](const char* name) { return Mix_LoadWAV(name); });
 }
 
 int playSample(int channel, Sample* sample) {

@@ -1,6 +1,7 @@
 // Window back end: freeglut for the window and its loop, GLX and Xlib for what
 // GLUT does not offer (the drawable's real size, showing part of the back
 // buffer, the swap interval).
+#include "platform/journal.h"
 #include "platform/keys/key_focus.h"
 #include "platform/window.h"
 
@@ -60,8 +61,9 @@ bool inHook = false;
 Size knownSize;
 unsigned long sizeSerial = 0;
 bool sizeKnown = false;
-// Whether the window gets those events, and the close check looks at them.
-bool sizeFollowsEvents = false;
+// Whether the window gets its ConfigureNotify events. The queue tells the size
+// only where the close check also runs (deleteWindowAtom known) and so looks at them.
+bool configureEventsSelected = false;
 
 // Until run() installs the game's own: GLUT needs a display callback to handle events.
 void noteShown() {
@@ -158,6 +160,13 @@ Bool isCloseRequest(Display*, XEvent* event, XPointer windowPointer) {
            static_cast<Atom>(event->xclient.data.l[0]) == deleteWindowAtom;
 }
 
+// Every end the window reports finishes a recording as the menu's quit does,
+// under its own name. A replay cut short by the window is not checked against
+// its journal: the journal never saw that end. Touches no X connection.
+int finishJournal(int status) {
+    return journal::replaying() ? status : journal::endOfRun(status);
+}
+
 // Quits as the menu's quit entry does: through exit(), so the globals are
 // destroyed, and without storing anything (a name being typed is dropped).
 void quitOnCloseRequest() {
@@ -168,7 +177,7 @@ void quitOnCloseRequest() {
     }
     XEvent request;
     if (XCheckIfEvent(display, &request, isCloseRequest, reinterpret_cast<XPointer>(&window))) {
-        std::exit(EXIT_SUCCESS);
+        std::exit(finishJournal(EXIT_SUCCESS));
     }
 }
 
@@ -197,16 +206,16 @@ void endIfWindowLost() {
     ending = true;
     std::printf("%s\n", windowLostLine.c_str());
     std::fflush(stdout);
-    std::exit(EXIT_FAILURE);
+    std::exit(finishJournal(EXIT_FAILURE));
 }
 
 // Xlib ends the process itself once this returns, and nothing can be asked of
-// the server any more: the line, then the end, without exit()'s clean-up,
-// which would talk to the server again.
+// the server any more: the line, the journal finished (it needs no server),
+// then the end, without exit()'s clean-up, which would talk to the server again.
 int onXConnectionLost(Display* display) {
     std::printf("Lost the connection to the X display %s\n", DisplayString(display));
     std::fflush(stdout);
-    std::_Exit(EXIT_FAILURE);
+    std::_Exit(finishJournal(EXIT_FAILURE));
 }
 
 // Read before the hook follows it: a size that changes later, even while the
@@ -247,9 +256,9 @@ void open(int argc, char** argv, Size size) {
     Display* display = glXGetCurrentDisplay();
     deleteWindowAtom = XInternAtom(display, "WM_DELETE_WINDOW", True);
     XWindowAttributes attributes{};
-    sizeFollowsEvents = deleteWindowAtom != None &&
-                        XGetWindowAttributes(display, glXGetCurrentDrawable(), &attributes) != 0 &&
-                        (attributes.your_event_mask & StructureNotifyMask) != 0;
+    configureEventsSelected =
+        XGetWindowAttributes(display, glXGetCurrentDrawable(), &attributes) != 0 &&
+        (attributes.your_event_mask & StructureNotifyMask) != 0;
     sizeKnown = false;
     // After GLUT's own set-up, which may install handlers of its own.
     XSetErrorHandler(onXError);
@@ -288,7 +297,7 @@ void close() {
     glutExit();
     copySubBuffer = nullptr;
     deleteWindowAtom = None;
-    sizeFollowsEvents = false;
+    configureEventsSelected = false;
     sizeKnown = false;
     keyFocus::setGameWindow(0);
 }
@@ -313,14 +322,14 @@ Size currentSize() {
     }
     knownSize = {static_cast<int>(width), static_cast<int>(height)};
     sizeSerial = serial;
-    sizeKnown = sizeFollowsEvents;
+    sizeKnown = configureEventsSelected && deleteWindowAtom != None;
     return knownSize;
 }
 
-void swapBuffers() {
+void swapBuffers(Pacing pacedBy) {
     glutSwapBuffers();
     shownSize = sizeForNextFrame;
-    if (pacing) {
+    if (pacing && pacedBy == Pacing::ByWindow) {
         paceFrame();
     }
     endRefresh(true);

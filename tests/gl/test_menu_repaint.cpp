@@ -6,6 +6,7 @@
 #include "app/shell.h"
 #include "frontend/app_state.h"
 #include "frontend/menu.h"
+#include "platform/key_guard.h"
 #include "platform/platform.h"
 #include "render/scene_setup.h"
 #include "render/texture.h"
@@ -26,7 +27,7 @@ constexpr std::uint32_t START_TIME = 100000;
 constexpr float START_ANGLE = 40.0f;
 constexpr int FRAMES = 10;
 constexpr unsigned long PAINT_PIXEL = 0xFF0000; // pure red on the 24-bit screen
-constexpr std::uint32_t LONGER_THAN_THE_KEY_GUARD = 2 * MENU_KEY_GUARD_MS;
+constexpr std::uint32_t LONGER_THAN_THE_KEY_GUARD = 2 * KEY_GUARD_MS;
 
 bool painted(const Rgb& c) {
     return c.r == 255 && c.g == 0 && c.b == 0;

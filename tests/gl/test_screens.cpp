@@ -4,6 +4,7 @@
 #include "frontend/high_scores.h"
 #include "frontend/screens.h"
 #include "game/game.h"
+#include "platform/key_guard.h"
 #include "platform/platform.h"
 #include "render/tile_font.h"
 #include "tests/fake/fake_platform.h"

@@ -433,7 +433,7 @@ TEST_F(MissingDriverTest, EverythingIsSilentAndHarmless) {
     Sound effect(file("blip.wav").c_str(), soundDevice::MAX_VOLUME);
     Music music(file("blip.wav").c_str(), soundDevice::MAX_VOLUME);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_TRUE(soundSystemReady);
+    EXPECT_TRUE(soundDeviceInitTried);
     EXPECT_EQ(effect.sample, nullptr);
     EXPECT_EQ(music.stream, nullptr);
     effect.play();

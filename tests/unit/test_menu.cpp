@@ -1,6 +1,7 @@
 // The main menu's keys against the fake clock and key table: stepping, the
 // shared guard, wrap-around, choosing an entry, and what the scene is told.
 #include "frontend/menu.h"
+#include "platform/key_guard.h"
 
 #include "platform/platform.h"
 #include "tests/fake/fake_platform.h"
@@ -86,11 +87,11 @@ TEST_F(MenuTest, UpFromTheTopWrapsToQuitAndDownFromQuitWrapsToPlay) {
     EXPECT_FLOAT_EQ(menu.scene.highlightY, ENTRY_HEIGHTS[3]);
     EXPECT_EQ(lastMenuKeyTime, START_TIME);
 
-    fakePlatform::advance(MENU_KEY_GUARD_MS);
+    fakePlatform::advance(KEY_GUARD_MS);
     frame({VK_DOWN});
     EXPECT_EQ(menu.selectedEntry(), 0);
     EXPECT_FLOAT_EQ(menu.scene.highlightY, ENTRY_HEIGHTS[0]);
-    EXPECT_EQ(lastMenuKeyTime, START_TIME + MENU_KEY_GUARD_MS);
+    EXPECT_EQ(lastMenuKeyTime, START_TIME + KEY_GUARD_MS);
     EXPECT_EQ(fakeSound::playCount(MOVE_SOUND), 2);
     EXPECT_EQ(fakeSound::playCount(SELECT_SOUND), 0);
 }
@@ -99,13 +100,13 @@ TEST_F(MenuTest, EachEntryHasItsHeightAndReturnStartsItsScreen) {
     for (int entry = 0; entry < MENU_ENTRY_COUNT; ++entry) {
         SCOPED_TRACE("entry " + std::to_string(entry));
         fakeSound::clearPlays();
-        fakePlatform::advance(MENU_KEY_GUARD_MS);
+        fakePlatform::advance(KEY_GUARD_MS);
         EXPECT_EQ(frame({VK_RETURN}), ENTRY_STATES[entry]);
         EXPECT_EQ(menu.selectedEntry(), entry);
         EXPECT_FLOAT_EQ(menu.scene.highlightY, ENTRY_HEIGHTS[entry]);
         EXPECT_EQ(playedFiles(), std::vector<std::string>{SELECT_SOUND});
 
-        fakePlatform::advance(MENU_KEY_GUARD_MS);
+        fakePlatform::advance(KEY_GUARD_MS);
         frame({VK_DOWN});
     }
     EXPECT_EQ(menu.selectedEntry(), 0) << "Down from the last entry wraps to the top";
@@ -113,7 +114,7 @@ TEST_F(MenuTest, EachEntryHasItsHeightAndReturnStartsItsScreen) {
 
 TEST_F(MenuTest, HeldKeyStepsOncePerGuardInterval) {
     std::vector<std::uint32_t> stepTimes;
-    const std::uint32_t heldFor = 3 * MENU_KEY_GUARD_MS + 10;
+    const std::uint32_t heldFor = 3 * KEY_GUARD_MS + 10;
     for (std::uint32_t t = 0; t <= heldFor; ++t) {
         const int before = menu.selectedEntry();
         frame({VK_DOWN});
@@ -122,8 +123,8 @@ TEST_F(MenuTest, HeldKeyStepsOncePerGuardInterval) {
         }
         fakePlatform::advance(1);
     }
-    EXPECT_EQ(stepTimes, (std::vector<std::uint32_t>{0, MENU_KEY_GUARD_MS, 2 * MENU_KEY_GUARD_MS,
-                                                     3 * MENU_KEY_GUARD_MS}));
+    EXPECT_EQ(stepTimes,
+              (std::vector<std::uint32_t>{0, KEY_GUARD_MS, 2 * KEY_GUARD_MS, 3 * KEY_GUARD_MS}));
     EXPECT_EQ(menu.selectedEntry(), 0); // four steps down from the top wrap round
     EXPECT_EQ(fakeSound::playCount(MOVE_SOUND), 4);
 }
@@ -133,14 +134,14 @@ TEST_F(MenuTest, UpAndDownTogetherMoveUpOnly) {
     EXPECT_EQ(menu.selectedEntry(), 3);
     EXPECT_EQ(fakeSound::playCount(MOVE_SOUND), 1);
 
-    fakePlatform::advance(MENU_KEY_GUARD_MS);
+    fakePlatform::advance(KEY_GUARD_MS);
     frame({VK_UP, VK_DOWN});
     EXPECT_EQ(menu.selectedEntry(), 2);
 }
 
 TEST_F(MenuTest, ReturnSoonAfterAStepWaitsForTheGuard) {
     frame({VK_DOWN});
-    fakePlatform::advance(MENU_KEY_GUARD_MS - 1);
+    fakePlatform::advance(KEY_GUARD_MS - 1);
     EXPECT_EQ(frame({VK_RETURN}), STATE_MENU);
     EXPECT_EQ(fakeSound::playCount(SELECT_SOUND), 0);
 
@@ -152,7 +153,7 @@ TEST_F(MenuTest, ReturnSoonAfterAStepWaitsForTheGuard) {
 TEST_F(MenuTest, ReturnLeavesTheStampSoAHeldReturnChoosesAgainAtOnce) {
     frame({VK_DOWN});
     const std::uint32_t stepTime = lastMenuKeyTime;
-    fakePlatform::advance(MENU_KEY_GUARD_MS);
+    fakePlatform::advance(KEY_GUARD_MS);
     EXPECT_EQ(frame({VK_RETURN}), STATE_HIGH_SCORES);
     EXPECT_EQ(lastMenuKeyTime, stepTime);
 
@@ -172,14 +173,14 @@ TEST_F(MenuTest, GuardCountsAcrossTheWrapOfTheTickCount) {
     frame({VK_DOWN});
     ASSERT_EQ(lastMenuKeyTime, nearWrap);
 
-    fakePlatform::setTime(MENU_KEY_GUARD_MS - 16 - 1);
+    fakePlatform::setTime(KEY_GUARD_MS - 16 - 1);
     frame({VK_DOWN});
     EXPECT_EQ(menu.selectedEntry(), 1);
 
-    fakePlatform::setTime(MENU_KEY_GUARD_MS - 16);
+    fakePlatform::setTime(KEY_GUARD_MS - 16);
     frame({VK_DOWN});
     EXPECT_EQ(menu.selectedEntry(), 2);
-    EXPECT_EQ(lastMenuKeyTime, MENU_KEY_GUARD_MS - 16);
+    EXPECT_EQ(lastMenuKeyTime, KEY_GUARD_MS - 16);
 }
 
 TEST_F(MenuTest, StateForEntryMapsTheFourEntriesAndNothingElse) {

@@ -70,6 +70,16 @@ TEST(CommandLineTest, UsageNamesEveryOptionAndTheKeys) {
     }
 }
 
+// The two forms of the command, as the manual page's synopsis and the README give them.
+TEST(CommandLineTest, UsageStartsWithBothFormsOfTheCommand) {
+    const std::string usage = usageText("zorblax");
+    const std::string expected =
+        "Usage: zorblax [--windowed] [--stretch] [--help] [--version] [--record FILE] [GLUT "
+        "options]\n"
+        "       zorblax [--windowed] [--stretch] --replay FILE [--verify]\n";
+    EXPECT_EQ(usage.substr(0, expected.size()), expected);
+}
+
 TEST(CommandLineTest, VersionIsTheNameAndADottedVersionOnOneLine) {
     // The number itself is the build's; the installed program's is checked
     // against the package's version by the install test.

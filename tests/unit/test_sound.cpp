@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int FULL_VOLUME = 255;
 constexpr int SOFT_VOLUME = 90;
 
 bool loops(unsigned mode) {
@@ -31,7 +30,7 @@ fakeSound::OpenRecord lastOpenOf(const std::string& fileName) {
 TEST(SoundSystem, GlobalEffectsAreLoadedInOrderBeforeMain) {
     // By the time a test runs, static initialisation has built the globals.
     // (First in the file: the next case starts the device again.)
-    EXPECT_TRUE(soundSystemReady);
+    EXPECT_TRUE(soundDeviceInitTried);
     EXPECT_EQ(fakeSound::initCount(), 1);
     const std::vector<std::string> expected = {"lineRemoved.wav", "4_linesRemoved.wav",
                                                "boardDied.wav",   "brickRotate.wav",
@@ -46,7 +45,7 @@ TEST(SoundSystem, GlobalEffectsAreLoadedInOrderBeforeMain) {
     for (const Sound* effect : {&lineRemovedSound, &fourLinesRemovedSound, &boardDiedSound,
                                 &brickRotateSound, &brickDieSound, &brickFallSound}) {
         EXPECT_NE(effect->sample, nullptr);
-        EXPECT_EQ(effect->volume, FULL_VOLUME);
+        EXPECT_EQ(effect->volume, soundDevice::MAX_VOLUME);
     }
 }
 
@@ -54,27 +53,27 @@ TEST(SoundSystem, StartsOnceHoweverManyObjectsAreBuiltEvenWhenTheCardIsMissing) 
     for (const bool cardMissing : {false, true}) {
         SCOPED_TRACE(cardMissing ? "no sound card" : "sound card");
         // As at process start: nothing has asked for the device yet.
-        soundSystemReady = false;
+        soundDeviceInitTried = false;
         fakeSound::makeInitFail(cardMissing);
         const int initsBefore = fakeSound::initCount();
 
-        Sound first("first.wav", FULL_VOLUME);
-        EXPECT_TRUE(soundSystemReady);
+        Sound first("first.wav", soundDevice::MAX_VOLUME);
+        EXPECT_TRUE(soundDeviceInitTried);
         EXPECT_EQ(fakeSound::initCount(), initsBefore + 1);
 
-        Music music("track.mp3", FULL_VOLUME);
-        Sound second("second.wav", FULL_VOLUME);
-        Music again("track.mp3", FULL_VOLUME);
-        ensureSoundSystem();
+        Music music("track.mp3", soundDevice::MAX_VOLUME);
+        Sound second("second.wav", soundDevice::MAX_VOLUME);
+        Music again("track.mp3", soundDevice::MAX_VOLUME);
+        initSoundDeviceOnce();
         EXPECT_EQ(fakeSound::initCount(), initsBefore + 1);
-        EXPECT_TRUE(soundSystemReady);
+        EXPECT_TRUE(soundDeviceInitTried);
     }
     fakeSound::makeInitFail(false);
 }
 
 TEST(MusicTest, WaitsWithNoChannelThenLoopsOnItsOwnChannelAtItsVolume) {
     fakeSound::clearPlays();
-    Music music("jazzy.mp3", FULL_VOLUME);
+    Music music("jazzy.mp3", soundDevice::MAX_VOLUME);
     EXPECT_NE(music.stream, nullptr);
     EXPECT_EQ(music.channel, NO_CHANNEL);
     EXPECT_FALSE(music.playing);
@@ -88,7 +87,7 @@ TEST(MusicTest, WaitsWithNoChannelThenLoopsOnItsOwnChannelAtItsVolume) {
     ASSERT_EQ(fakeSound::playCount("jazzy.mp3"), 1);
     EXPECT_EQ(music.channel, fakeSound::plays().back().channel);
     EXPECT_NE(music.channel, NO_CHANNEL);
-    EXPECT_EQ(fakeSound::volumeOf(music.channel), FULL_VOLUME);
+    EXPECT_EQ(fakeSound::volumeOf(music.channel), soundDevice::MAX_VOLUME);
 }
 
 TEST(SoundTest, RepeatedPlaysOverlapOnDifferentChannelsAtTheObjectsVolume) {
@@ -116,8 +115,8 @@ TEST(SoundTest, UnreadableFilesGiveSilentObjectsThatStillPlay) {
     fakeSound::makeUnreadable("gone.mp3");
     fakeSound::clearPlays();
 
-    Sound effect("gone.wav", FULL_VOLUME);
-    Music music("gone.mp3", FULL_VOLUME);
+    Sound effect("gone.wav", soundDevice::MAX_VOLUME);
+    Music music("gone.mp3", soundDevice::MAX_VOLUME);
     EXPECT_EQ(effect.sample, nullptr);
     EXPECT_EQ(music.stream, nullptr);
 
@@ -130,7 +129,7 @@ TEST(SoundTest, UnreadableFilesGiveSilentObjectsThatStillPlay) {
     EXPECT_TRUE(music.playing);
 
     // Other sounds are not disturbed by the broken ones.
-    Sound working("working.wav", FULL_VOLUME);
+    Sound working("working.wav", soundDevice::MAX_VOLUME);
     working.play();
     EXPECT_EQ(fakeSound::playCount("working.wav"), 1);
 }

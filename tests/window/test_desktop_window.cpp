@@ -17,12 +17,30 @@ constexpr int WIDE_SCREEN_HEIGHT = 1080;
 // Long enough for many frames to have seen a key that was going to count.
 constexpr int IGNORED_KEYS_SETTLE_MS = 1000;
 
+// A replay checked with --verify runs as fast as it draws, but on a busy machine still slowly.
+constexpr int VERIFY_TIMEOUT_MS = 240000;
+
 class DesktopWindowTest : public PlayerTest {
   protected:
     WindowInfo gameWindow() {
         const std::optional<WindowInfo> window = x->findWindow("Zorblax");
         EXPECT_TRUE(window.has_value());
         return window.value_or(WindowInfo{});
+    }
+
+    // The run that just ended left its journal finished as a quit does: under
+    // its own name, and played back to its end by --verify.
+    void expectJournalFinished() {
+        EXPECT_FALSE(folder.exists("last-run.zbj.part"));
+        ASSERT_TRUE(folder.exists("last-run.zbj"));
+        GameProcess replay(server.display(), folder,
+                           {"--windowed", "--replay", "last-run.zbj", "--verify"});
+        ASSERT_TRUE(replay.waitForExit(VERIFY_TIMEOUT_MS)) << "the replay is still running";
+        const std::vector<std::string> lines = consoleLines(replay.standardOutput());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().rfind("last-run.zbj: as recorded, ", 0), 0u) << lines.back();
+        EXPECT_TRUE(replay.result().exited) << "signal " << replay.result().signal;
+        EXPECT_EQ(replay.result().status, 0);
     }
 };
 
@@ -90,7 +108,8 @@ TEST_F(DesktopWindowTest, WindowResizedDuringAGameShowsTheNextFramesAtItsSize) {
 constexpr int CLOSE_TIMEOUT_MS = 20000;
 
 // The window manager's close button ends the game at once from any screen,
-// blocking ones included, with status 0; a name being typed is not stored.
+// blocking ones included, with status 0; a name being typed is not stored,
+// and the run's journal is finished.
 TEST_F(DesktopWindowTest, CloseButtonEndsTheGameOnEveryScreen) {
     const std::string primed = tableAllBelowZero();
     struct Case {
@@ -120,12 +139,13 @@ TEST_F(DesktopWindowTest, CloseButtonEndsTheGameOnEveryScreen) {
         EXPECT_EQ(game->result().status, 0);
         expectCleanStandardError(*game);
         EXPECT_EQ(folder.readBytes("data.dat"), primed) << "nothing is stored on the way out";
+        expectJournalFinished();
     }
 }
 
 // A window destroyed from outside or a lost X connection is said in one line,
 // also on a still screen, which asks the server nothing about its window
-// between the frames it draws.
+// between the frames it draws; the run's journal is finished all the same.
 TEST_F(DesktopWindowTest, WindowDestroyedOrConnectionLostEndsWithOneLineAndStatusOne) {
     struct Case {
         const char* what;
@@ -162,6 +182,7 @@ TEST_F(DesktopWindowTest, WindowDestroyedOrConnectionLostEndsWithOneLineAndStatu
             EXPECT_EQ(game->standardError().find("X Error"), std::string::npos)
                 << "no raw Xlib dump: " << game->standardError();
             expectCleanStandardError(*game);
+            expectJournalFinished();
         }
     }
 }

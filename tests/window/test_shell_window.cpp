@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int START_TIMEOUT_MS = 30000;
@@ -78,6 +84,57 @@ TEST_F(ShellWindowTest, UnknownOptionPrintsUsageOnStandardErrorAndExitsTwo) {
     EXPECT_NE(game.standardError().find("--bogus"), std::string::npos);
     EXPECT_NE(game.standardError().find("Usage: "), std::string::npos);
     EXPECT_EQ(game.standardOutput().find("Usage: "), std::string::npos);
+}
+
+// `zorblax | head -1`: a console that goes away must not end the game, not
+// even at its first line. Here the pipe's reader is gone before the game
+// starts, so every line it prints meets a closed pipe.
+TEST_F(ShellWindowTest, ClosedConsoleDoesNotEndTheGame) {
+    int console[2];
+    ASSERT_EQ(pipe2(console, O_CLOEXEC), 0);
+    close(console[0]);
+    const std::string binary = gameBinaryPath();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(folder.path().c_str()) != 0 || dup2(console[1], STDOUT_FILENO) < 0) {
+            _exit(127);
+        }
+        setenv("DISPLAY", server.display().c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("XDG_CONFIG_HOME", folder.file(".config").c_str(), 1);
+        execl(binary.c_str(), binary.c_str(), "--windowed", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(console[1]);
+    int status = 0;
+    const auto ended = [&] { return waitpid(pid, &status, WNOHANG) == pid; };
+    XSession x(server.display());
+    std::optional<WindowInfo> window;
+    const bool opened = waitUntil(
+        [&] {
+            window = x.findWindow("Zorblax");
+            return window.has_value() || ended();
+        },
+        START_TIMEOUT_MS);
+    if (!window) {
+        if (!opened) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        FAIL() << "no window; ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
+               << ", status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    }
+    x.askToClose(window->id);
+    if (!waitUntil(ended, EXIT_TIMEOUT_MS)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the close button was ignored";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(folder.exists("last-run.zbj")) << "the run's journal is finished";
+    EXPECT_FALSE(folder.exists("last-run.zbj.part"));
 }
 
 } // namespace
