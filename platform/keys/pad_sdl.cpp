@@ -72,9 +72,10 @@ void stopPads() {
     pads.failed = true;
 }
 
-// Starts SDL's game-controller subsystem once. The sound device's SDL_Quit
-// (when its own start fails) ends it, and the pads with it: start again then.
-bool started(PadState& pads) {
+// Starts SDL's game-controller subsystem once; returns whether it runs. The
+// sound device's SDL_Quit (when its own start fails) ends it, and the pads with
+// it: start again then.
+bool startOnce(PadState& pads) {
     if (pads.started && SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
         pads.open.clear();
         pads.started = false;
@@ -181,7 +182,7 @@ namespace pads {
 
 bool isDown(PadInput input) {
     PadState& pads = state();
-    if (!started(pads)) {
+    if (!startOnce(pads)) {
         return false;
     }
     pump(pads);
@@ -191,7 +192,7 @@ bool isDown(PadInput input) {
 
 int count() {
     PadState& pads = state();
-    if (!started(pads)) {
+    if (!startOnce(pads)) {
         return 0;
     }
     pump(pads);
@@ -202,7 +203,7 @@ int count() {
 
 void rumblePads() {
     PadState& pads = state();
-    if (!started(pads)) {
+    if (!startOnce(pads)) {
         return;
     }
     for (SDL_GameController* pad : pads.open) {

@@ -7,6 +7,7 @@
 // error how many extra polls it made and how many found the key down, so that a
 // test sees the wrap take.
 #include "platform/platform.h"
+#include "platform/window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,15 +33,16 @@ void pollLaterKey() {
 
 } // namespace
 
-// The linker's names for the wrapped functions: gameWindow::swapBuffers() and
-// gameWindow::waitForNextRefresh(), mangled.
+// The linker's names for the wrapped functions: gameWindow::swapBuffers(Pacing)
+// and gameWindow::waitForNextRefresh(), mangled. A changed signature fails the
+// link (the __real_ name is then undefined), never the wrap in silence.
 extern "C" {
-void __real__ZN10gameWindow11swapBuffersEv();
+void __real__ZN10gameWindow11swapBuffersENS_6PacingE(gameWindow::Pacing pacedBy);
 void __real__ZN10gameWindow18waitForNextRefreshEv();
 
-void __wrap__ZN10gameWindow11swapBuffersEv() {
+void __wrap__ZN10gameWindow11swapBuffersENS_6PacingE(gameWindow::Pacing pacedBy) {
     pollLaterKey();
-    __real__ZN10gameWindow11swapBuffersEv();
+    __real__ZN10gameWindow11swapBuffersENS_6PacingE(pacedBy);
 }
 
 void __wrap__ZN10gameWindow18waitForNextRefreshEv() {

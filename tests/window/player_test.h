@@ -27,7 +27,7 @@ constexpr int OVERLAY_HEIGHT = 480;
 constexpr int START_TIMEOUT_MS = 30000;
 constexpr int GAME_TIMEOUT_MS = 180000;
 constexpr int SCREEN_TIMEOUT_MS = 20000;
-// Shorter than the 133 ms key guards of the menu and the name entry, so a tap
+// Shorter than the key guards (KEY_GUARD_MS) of the menu and the name entry, so a tap
 // is taken at most once, and long enough for several frames to see the key.
 constexpr int TAP_MS = 100;
 
