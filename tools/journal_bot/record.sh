@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Records a NEW journal with row clears with the scripted player (journal_bot),
-# for a new case in tests/journals/: the run in a fresh copy of data/ (the
-# default table) on a private Xvfb, then checked with
+# for a new case in tests/journals/: the run in a fresh copy of the game's files
+# (the default table) on a private Xvfb, then checked with
 # `zorblax --replay JOURNAL --verify`. The player prints each clear it makes.
 # The journal goes to tests/journals/ and the journal fuzzer's corpus, never over
 # a file there: a committed journal is never recorded again (row-clears.zbj and
@@ -40,8 +40,10 @@ cleanup() {
 trap cleanup EXIT
 start_private_xvfb "$SCREEN" "$work"
 
-cp -r "$repo/data" "$work/data"
-rm -f -- "$work/data/data.dat"
+# The game's own files by name (the build links them into game-files/), never
+# a player's files that may sit in data/.
+mkdir -- "$work/data" "$work/check"
+cp -L -- "$build"/game-files/* "$work/data/"
 echo "== $journal"
 (cd "$work/data" && SDL_AUDIODRIVER=dummy timeout "$RUN_TIMEOUT_S" \
     "$build/tools/journal_bot/journal_bot" "$goal" "$journal" >"$work/bot.log") || {
@@ -49,8 +51,7 @@ echo "== $journal"
     cat -- "$work/bot.log" >&2
     exit 1
 }
-cp -r "$repo/data" "$work/check"
-rm -f -- "$work/check/data.dat"
+cp -L -- "$build"/game-files/* "$work/check/"
 cp -- "$work/data/$journal" "$work/check/$journal"
 (cd "$work/check" && SDL_AUDIODRIVER=dummy "$build/zorblax" --replay "$journal" --verify)
 # Each copy is written whole beside its target, then linked to the target's
