@@ -33,8 +33,7 @@ const RequiredFile REQUIRED_FILES[] = {
 std::string unreadableReason(const char* fileName) {
     std::string firstByte;
     if (!files::readStart(fileName, 1, firstByte)) {
-        // readStart's answer for anything but a regular file or a folder.
-        return errno == EINVAL ? "not a regular file" : std::strerror(errno);
+        return files::readFailureText(errno);
     }
     return firstByte.empty() ? "empty file" : "";
 }

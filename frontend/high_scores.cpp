@@ -86,7 +86,7 @@ ReadOutcome readTableBytes(std::string& bytes) {
         return ReadOutcome::Found;
     }
     const int error = errno;
-    readFailure = error == EINVAL ? "not a regular file" : errorText(error);
+    readFailure = files::readFailureText(error);
     return error == ENOENT ? ReadOutcome::Missing : ReadOutcome::Unreadable;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +66,10 @@ bool readWhole(const std::string& path, std::size_t maxBytes, std::string& bytes
 
 bool readStart(const std::string& path, std::size_t maxBytes, std::string& bytes) {
     return readUpTo(path, maxBytes, false, bytes);
+}
+
+std::string readFailureText(int error) {
+    return error == EINVAL ? "not a regular file" : std::strerror(error);
 }
 
 bool writeAll(int fd, const char* bytes, std::size_t count) {

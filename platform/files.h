@@ -23,6 +23,10 @@ bool readWhole(const std::string& path, std::size_t maxBytes, std::string& bytes
 // are read (the high-score table ignores what follows its entries).
 bool readStart(const std::string& path, std::size_t maxBytes, std::string& bytes);
 
+// Why readWhole or readStart failed with `error`, for the console: "not a
+// regular file" for their EINVAL, the system's text for anything else.
+std::string readFailureText(int error);
+
 // Replaces the file at `path` with `bytes` in one rename: they go to a fresh
 // file made in the same folder ("<path>.XXXXXX", never an existing name, so
 // nothing left there is followed or reused), are flushed to disk, and only then

@@ -26,10 +26,9 @@ bool readWhole(const std::string& path, std::string& bytes, std::string& why) {
     }
     if (errno == EFBIG) {
         why = "longer than " + std::to_string(MAX_FILE_BYTES) + " bytes";
-    } else if (errno == EISDIR || errno == EINVAL) {
-        why = "not a regular file";
     } else {
-        why = std::strerror(errno);
+        // A folder is not a controls file either.
+        why = files::readFailureText(errno == EISDIR ? EINVAL : errno);
     }
     return false;
 }

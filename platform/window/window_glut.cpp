@@ -160,13 +160,6 @@ Bool isCloseRequest(Display*, XEvent* event, XPointer windowPointer) {
            static_cast<Atom>(event->xclient.data.l[0]) == deleteWindowAtom;
 }
 
-// Every end the window reports finishes a recording as the menu's quit does,
-// under its own name. A replay cut short by the window is not checked against
-// its journal: the journal never saw that end. Touches no X connection.
-int finishJournal(int status) {
-    return journal::replaying() ? status : journal::endOfRun(status);
-}
-
 // Quits as the menu's quit entry does: through exit(), so the globals are
 // destroyed, and without storing anything (a name being typed is dropped).
 void quitOnCloseRequest() {
@@ -177,7 +170,7 @@ void quitOnCloseRequest() {
     }
     XEvent request;
     if (XCheckIfEvent(display, &request, isCloseRequest, reinterpret_cast<XPointer>(&window))) {
-        std::exit(finishJournal(EXIT_SUCCESS));
+        std::exit(EXIT_SUCCESS);
     }
 }
 
@@ -206,16 +199,21 @@ void endIfWindowLost() {
     ending = true;
     std::printf("%s\n", windowLostLine.c_str());
     std::fflush(stdout);
-    std::exit(finishJournal(EXIT_FAILURE));
+    std::exit(EXIT_FAILURE);
 }
 
 // Xlib ends the process itself once this returns, and nothing can be asked of
-// the server any more: the line, the journal finished (it needs no server),
-// then the end, without exit()'s clean-up, which would talk to the server again.
+// the server any more: the line, then the end, without exit()'s clean-up, which
+// would talk to the server again. That skips the journal's own exit handler, so
+// a recording is finished here (it needs no server); the ends through exit()
+// finish it there. A replay cut short is not checked: its journal never saw it.
 int onXConnectionLost(Display* display) {
     std::printf("Lost the connection to the X display %s\n", DisplayString(display));
     std::fflush(stdout);
-    std::_Exit(finishJournal(EXIT_FAILURE));
+    if (journal::recording()) {
+        journal::endOfRun(EXIT_FAILURE);
+    }
+    std::_Exit(EXIT_FAILURE);
 }
 
 // Read before the hook follows it: a size that changes later, even while the

@@ -38,13 +38,6 @@ constexpr std::uint32_t COMMIT_WAIT_MS = 500;
 
 const std::string FIFTEEN_BLANKS(15, ' ');
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 struct KeyHold {
     std::vector<int> keys;
     std::uint32_t from; // ms after the script starts
@@ -333,7 +326,7 @@ TEST_F(ScreensTest, CommitStoresNameAndScoreSavesThemAndWaits) {
     EXPECT_EQ(nameOf(onDisk.entry(place)), "b{             ");
     EXPECT_EQ(onDisk.entry(place).score, 450);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&onDisk.entry(0)), HIGH_SCORE_FILE_BYTES),
-              readFile(HIGH_SCORE_FILE));
+              readFileBytes(HIGH_SCORE_FILE));
     EXPECT_EQ(std::memcmp(&onDisk.entry(0), &highScores.entry(0), HIGH_SCORE_FILE_BYTES), 0);
 
     EXPECT_EQ(fakePlatform::totalSleptMs(), COMMIT_WAIT_MS);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -18,6 +19,11 @@ TempDirectory::TempDirectory(const std::string& prefix) {
 TempDirectory::~TempDirectory() {
     std::error_code ignored;
     fs::remove_all(directory, ignored);
+}
+
+std::string readFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string TempDirectory::file(const std::string& name) const {

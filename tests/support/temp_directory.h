@@ -23,6 +23,9 @@ class TempDirectory {
     std::string directory;
 };
 
+// The whole file's bytes; empty when it cannot be read.
+std::string readFileBytes(const std::string& path);
+
 // Makes a directory the working directory for as long as the object lives;
 // the game reads and writes its files in the working directory.
 class WorkingDirectory {

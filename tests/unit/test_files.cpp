@@ -20,11 +20,6 @@
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
@@ -107,8 +102,8 @@ TEST(FilesTest, ReplaceWholePutsAFreshFileInPlaceOfWhatever) {
         EXPECT_TRUE(S_ISREG(found.st_mode));
         EXPECT_EQ(found.st_nlink, 1u);
         EXPECT_EQ(found.st_mode & 0777, files::newFileMode());
-        EXPECT_EQ(readFile(path), "new bytes");
-        EXPECT_EQ(readFile(other), "precious");
+        EXPECT_EQ(readFileBytes(path), "new bytes");
+        EXPECT_EQ(readFileBytes(other), "precious");
         EXPECT_EQ(filesIn(folder.path()), 2) << "no temporary is left";
     }
 }
@@ -131,11 +126,11 @@ TEST(FilesTest, AReplacementThatCannotFinishLeavesTheOldFileWhole) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the full disk was said";
-    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(readFileBytes(path), "old");
     EXPECT_EQ(filesIn(folder.path()), 1) << "no temporary is left";
 
     EXPECT_EXIT(files::replaceWhole(path, "new", [] { _exit(3); }), testing::ExitedWithCode(3), "");
-    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(readFileBytes(path), "old");
 }
 
 TEST(FilesTest, TheFolderOfAPath) {

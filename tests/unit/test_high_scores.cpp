@@ -27,13 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -91,7 +84,7 @@ TEST_F(HighScoreFileTest, FirstRunWritesTheDefaultTableByteForByte) {
     HighScoreTable table;
     table.loadOrCreate();
 
-    const std::string file = readFile(HIGH_SCORE_FILE);
+    const std::string file = readFileBytes(HIGH_SCORE_FILE);
     ASSERT_EQ(file.size(), static_cast<std::size_t>(HIGH_SCORE_FILE_BYTES));
     EXPECT_EQ(file, defaultFileBytes());
     EXPECT_EQ(bytesOf(table), file) << "the table in memory is the file";
@@ -115,7 +108,7 @@ TEST_F(HighScoreFileTest, ExistingFileIsUsedAsStoredAndLeftAlone) {
     EXPECT_EQ(bytesOf(table), stored);
     EXPECT_EQ(table.entry(3).score, -3);
     EXPECT_EQ(nameOf(table.entry(3)), "Name3") << "names are not lower-cased by loading";
-    EXPECT_EQ(readFile(HIGH_SCORE_FILE), stored);
+    EXPECT_EQ(readFileBytes(HIGH_SCORE_FILE), stored);
 }
 
 TEST_F(HighScoreFileTest, FileLengthOtherThan200FillsOnlyWhatItHolds) {
@@ -141,7 +134,7 @@ TEST_F(HighScoreFileTest, FileLengthOtherThan200FillsOnlyWhatItHolds) {
         table.insertAt(0, "stale", 77);
         table.loadOrCreate();
         EXPECT_EQ(bytesOf(table), c.expected);
-        EXPECT_EQ(readFile(HIGH_SCORE_FILE), c.stored) << "loading never rewrites the file";
+        EXPECT_EQ(readFileBytes(HIGH_SCORE_FILE), c.stored) << "loading never rewrites the file";
     }
 }
 
@@ -238,7 +231,7 @@ TEST_F(HighScoreFileTest, SaveWritesTheTableAndLeavesNoTemporaryFile) {
     table.insertAt(4, "aaab           ", 500);
     EXPECT_EQ(consoleOf([&] { EXPECT_TRUE(table.save()); }), "");
 
-    EXPECT_EQ(readFile(HIGH_SCORE_FILE), bytesOf(table));
+    EXPECT_EQ(readFileBytes(HIGH_SCORE_FILE), bytesOf(table));
     EXPECT_EQ(filesHere(), TABLE_AND_LOCK);
 
     HighScoreTable reloaded;
@@ -252,7 +245,7 @@ TEST_F(HighScoreFileTest, SaveRecreatesAFileRemovedMeanwhile) {
     HighScoreTable table = defaultTable();
     fs::remove(HIGH_SCORE_FILE);
     table.saveWithNewEntry(9, "late           ", 200);
-    EXPECT_EQ(readFile(HIGH_SCORE_FILE), bytesOf(table));
+    EXPECT_EQ(readFileBytes(HIGH_SCORE_FILE), bytesOf(table));
     EXPECT_EQ(nameOf(table.entry(9)), "late           ");
 }
 
@@ -318,7 +311,7 @@ TEST_F(HighScoreFileTest, FailedSaveSaysWhyKeepsTheOldFileAndTriesTheEntryAgain)
             fs::remove_all(name);
         }
         HighScoreTable table = defaultTable();
-        const std::string old = readFile(HIGH_SCORE_FILE);
+        const std::string old = readFileBytes(HIGH_SCORE_FILE);
         c.breakSaving();
 
         ::testing::internal::CaptureStdout();
@@ -331,7 +324,7 @@ TEST_F(HighScoreFileTest, FailedSaveSaysWhyKeepsTheOldFileAndTriesTheEntryAgain)
         }
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.line);
 
-        EXPECT_EQ(readFile(HIGH_SCORE_FILE), old);
+        EXPECT_EQ(readFileBytes(HIGH_SCORE_FILE), old);
         EXPECT_EQ(nameOf(table.entry(0)), "champion       ") << "the table in memory has it";
         EXPECT_EQ(nameOf(table.entry(1)), "Code By quorlip");
         for (const auto& name : filesHere()) {
@@ -380,10 +373,10 @@ TEST_F(HighScoreFileTest, LeftoversAtTemporaryPathsAreNeverFollowedOrUsed) {
         EXPECT_EQ(consoleOf([&] { table.loadOrCreate(); }), "");
         EXPECT_EQ(consoleOf([&] { table.saveWithNewEntry(0, "through        ", 7000); }), "");
 
-        EXPECT_EQ(readFile(target), precious);
+        EXPECT_EQ(readFileBytes(target), precious);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(HIGH_SCORE_FILE)))
             << "the table is a file of its own, not a link";
-        EXPECT_EQ(readFile(HIGH_SCORE_FILE), bytesOf(table));
+        EXPECT_EQ(readFileBytes(HIGH_SCORE_FILE), bytesOf(table));
         EXPECT_EQ(nameOf(table.entry(0)), "through        ");
     }
 }
@@ -395,7 +388,7 @@ TEST_F(HighScoreFileTest, TableThatIsALinkIsReplacedNotWrittenThrough) {
     HighScoreTable table;
     EXPECT_EQ(consoleOf([&] { table.loadOrCreate(); }), "");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(HIGH_SCORE_FILE)));
-    EXPECT_EQ(readFile(HIGH_SCORE_FILE), defaultFileBytes());
+    EXPECT_EQ(readFileBytes(HIGH_SCORE_FILE), defaultFileBytes());
     EXPECT_FALSE(fs::exists(elsewhere.file("missing")));
 }
 
@@ -404,14 +397,14 @@ TEST_F(HighScoreFileTest, LockFileIsNeverFollowedThroughALink) {
     const std::string target = elsewhere.file("precious");
     writeFile(target, "keep");
     HighScoreTable table = defaultTable();
-    const std::string old = readFile(HIGH_SCORE_FILE);
+    const std::string old = readFileBytes(HIGH_SCORE_FILE);
     fs::remove("data.dat.lock");
     fs::create_symlink(target, "data.dat.lock");
 
     EXPECT_EQ(consoleOf([&] { table.saveWithNewEntry(0, "linked         ", 9000); }),
               "Unable to save data.dat: data.dat.lock: Too many levels of symbolic links\n");
-    EXPECT_EQ(readFile(target), "keep");
-    EXPECT_EQ(readFile(HIGH_SCORE_FILE), old);
+    EXPECT_EQ(readFileBytes(target), "keep");
+    EXPECT_EQ(readFileBytes(HIGH_SCORE_FILE), old);
 }
 
 TEST_F(HighScoreFileTest, TableThatCannotBeReadIsPlayedAsTheDefaultAndNeverWritten) {
@@ -452,7 +445,7 @@ TEST_F(HighScoreFileTest, TableWithoutReadPermissionIsNamedAndLeftAlone) {
         "^Unable to read data.dat: Permission denied\nUnable to save data.dat: Permission "
         "denied\n$");
     fs::permissions(HIGH_SCORE_FILE, fs::perms::owner_read);
-    EXPECT_EQ(readFile(HIGH_SCORE_FILE), entryBytes(42, "private"));
+    EXPECT_EQ(readFileBytes(HIGH_SCORE_FILE), entryBytes(42, "private"));
 }
 
 TEST_F(HighScoreFileTest, FirstStartOnAFullDiskSaysWhyAndCreatesTheTableLater) {
@@ -481,7 +474,7 @@ TEST_F(HighScoreFileTest, FirstStartOnAFullDiskSaysWhyAndCreatesTheTableLater) {
     EXPECT_EQ(consoleOf([&] { table.saveWithNewEntry(9, "room at last   ", 200); }), "");
     const std::string expected = defaultFileBytes().substr(0, 9 * HIGH_SCORE_ENTRY_BYTES) +
                                  entryBytes(200, "room at last   ");
-    EXPECT_EQ(readFile(HIGH_SCORE_FILE), expected);
+    EXPECT_EQ(readFileBytes(HIGH_SCORE_FILE), expected);
 }
 
 TEST_F(HighScoreFileTest, NoFileAndNoWayToCreateItSaysWhyAndPlaysTheDefaultTable) {
@@ -533,7 +526,7 @@ std::vector<std::string> leftoverTemporaries() {
 
 TEST_F(HighScoreFileTest, SaveKilledBeforeItsRenameLeavesTheOldFileWhole) {
     HighScoreTable table = defaultTable();
-    const std::string old = readFile(HIGH_SCORE_FILE);
+    const std::string old = readFileBytes(HIGH_SCORE_FILE);
     table.insertAt(2, "interrupted    ", 700);
 
     EXPECT_EXIT(
@@ -543,10 +536,10 @@ TEST_F(HighScoreFileTest, SaveKilledBeforeItsRenameLeavesTheOldFileWhole) {
         },
         ::testing::ExitedWithCode(KILLED_STATUS), "");
 
-    EXPECT_EQ(readFile(HIGH_SCORE_FILE), old);
+    EXPECT_EQ(readFileBytes(HIGH_SCORE_FILE), old);
     const std::vector<std::string> left = leftoverTemporaries();
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(readFile(left[0]), bytesOf(table))
+    EXPECT_EQ(readFileBytes(left[0]), bytesOf(table))
         << "the process died after the new table was written, not before";
     HighScoreTable reloaded;
     reloaded.loadOrCreate();
@@ -554,8 +547,8 @@ TEST_F(HighScoreFileTest, SaveKilledBeforeItsRenameLeavesTheOldFileWhole) {
 
     // The lock died with the process, and the leftover hinders no save.
     EXPECT_TRUE(table.save());
-    EXPECT_EQ(readFile(HIGH_SCORE_FILE), bytesOf(table));
-    EXPECT_EQ(readFile(left[0]), bytesOf(table)) << "the leftover is not reused";
+    EXPECT_EQ(readFileBytes(HIGH_SCORE_FILE), bytesOf(table));
+    EXPECT_EQ(readFileBytes(left[0]), bytesOf(table)) << "the leftover is not reused";
 }
 
 // Two copies of the game that both read the default table save an entry each.
@@ -635,7 +628,7 @@ namespace {
 // it with its next save.
 TEST_F(HighScoreFileTest, ALockHeldElsewhereIsWaitedForABoundedTimeAndTheEntrySavedLater) {
     HighScoreTable table = defaultTable();
-    const std::string old = readFile(HIGH_SCORE_FILE);
+    const std::string old = readFileBytes(HIGH_SCORE_FILE);
     int held[2];
     int release[2];
     ASSERT_EQ(pipe(held), 0);
@@ -661,7 +654,7 @@ TEST_F(HighScoreFileTest, ALockHeldElsewhereIsWaitedForABoundedTimeAndTheEntrySa
     EXPECT_EQ(consoleOf([&] { EXPECT_EQ(table.saveWithNewEntry(0, "waited", 9000), 0); }),
               "Unable to save data.dat: another copy of the game holds data.dat.lock; the entry "
               "is saved with the next save\n");
-    EXPECT_EQ(readFile(HIGH_SCORE_FILE), old);
+    EXPECT_EQ(readFileBytes(HIGH_SCORE_FILE), old);
     EXPECT_TRUE(table.leftWithLastSave().empty()) << "the file still holds every entry";
     EXPECT_EQ(nameOf(table.entry(0)), "waited");
 
@@ -669,8 +662,8 @@ TEST_F(HighScoreFileTest, ALockHeldElsewhereIsWaitedForABoundedTimeAndTheEntrySa
     int status = 0;
     ASSERT_EQ(waitpid(other, &status, 0), other);
     EXPECT_EQ(consoleOf([&] { EXPECT_TRUE(table.save()); }), "");
-    EXPECT_EQ(readFile(HIGH_SCORE_FILE), bytesOf(table));
-    EXPECT_EQ(readFile(HIGH_SCORE_FILE).substr(0, HIGH_SCORE_ENTRY_BYTES),
+    EXPECT_EQ(readFileBytes(HIGH_SCORE_FILE), bytesOf(table));
+    EXPECT_EQ(readFileBytes(HIGH_SCORE_FILE).substr(0, HIGH_SCORE_ENTRY_BYTES),
               entryBytes(9000, "waited"));
     ASSERT_EQ(table.leftWithLastSave().size(), 1u);
     EXPECT_EQ(nameOf(table.leftWithLastSave()[0]), "yeah           ");

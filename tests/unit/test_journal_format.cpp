@@ -89,6 +89,28 @@ std::string journalOf(const std::vector<Call>& calls, const Header& header = VAR
     return encodeHeader(header) + writer.takeRecords() + writer.ending(TRAILER);
 }
 
+// Makes `call` of the replayed run; whether a key's or a tick's answer is the
+// one recorded.
+bool replayedAsRecorded(JournalReplayer& replayer, const Call& call) {
+    if (call.kind == CallKind::Key) {
+        return replayer.key(call.key) == call.value;
+    }
+    if (call.kind == CallKind::Tick) {
+        return replayer.tick() == call.value;
+    }
+    replayer.sleep(call.value);
+    return true;
+}
+
+// The run ends with TRAILER's games and a table: the status the replay ends with.
+int endedAsRecorded(JournalReplayer& replayer) {
+    for (const std::int32_t score : TRAILER.scores) {
+        replayer.gameEnded(score);
+    }
+    replayer.tableWritten(std::string(200, 'x'));
+    return replayer.endOfRun(0);
+}
+
 TEST(JournalFormatTest, EveryAnswerComesBackInOrderAndTheHeaderAndTrailerWhole) {
     for (unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(seed);
@@ -109,21 +131,10 @@ TEST(JournalFormatTest, EveryAnswerComesBackInOrderAndTheHeaderAndTrailerWhole) 
 
         JournalReplayer replayer("run.zbj", journal, true);
         for (std::size_t i = 0; i < calls.size(); ++i) {
-            const Call& call = calls[i];
-            if (call.kind == CallKind::Key) {
-                ASSERT_EQ(replayer.key(call.key), call.value) << "call " << i;
-            } else if (call.kind == CallKind::Tick) {
-                ASSERT_EQ(replayer.tick(), call.value) << "call " << i;
-            } else {
-                replayer.sleep(call.value);
-            }
+            ASSERT_TRUE(replayedAsRecorded(replayer, calls[i])) << "call " << i;
         }
-        for (const std::int32_t score : TRAILER.scores) {
-            replayer.gameEnded(score);
-        }
-        replayer.tableWritten(std::string(200, 'x'));
         testing::internal::CaptureStdout();
-        EXPECT_EQ(replayer.endOfRun(0), 0);
+        EXPECT_EQ(endedAsRecorded(replayer), 0);
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "run.zbj: as recorded, 3 games: 1200 0 -5\n");
     }
@@ -383,20 +394,9 @@ int replayedWithExtraPolls(const std::string& bytes, const std::vector<Call>& ca
         if (i % 3 == 0) {
             extraAnswers |= replayer.key(extraKey);
         }
-        const Call& call = calls[i];
-        if (call.kind == CallKind::Key) {
-            EXPECT_EQ(replayer.key(call.key), call.value) << "call " << i;
-        } else if (call.kind == CallKind::Tick) {
-            EXPECT_EQ(replayer.tick(), call.value) << "call " << i;
-        } else {
-            replayer.sleep(call.value);
-        }
+        EXPECT_TRUE(replayedAsRecorded(replayer, calls[i])) << "call " << i;
     }
-    for (const std::int32_t score : TRAILER.scores) {
-        replayer.gameEnded(score);
-    }
-    replayer.tableWritten(std::string(200, 'x'));
-    return replayer.endOfRun(0);
+    return endedAsRecorded(replayer);
 }
 
 // A later game polls keys this one never did. A journal counts only the keys
@@ -474,11 +474,7 @@ TEST(JournalFormatTest, CallsTheJournalDoesNotCountAreNotWritten) {
                 replayer.sleep(call.value);
             }
         }
-        for (const std::int32_t score : TRAILER.scores) {
-            replayer.gameEnded(score);
-        }
-        replayer.tableWritten(std::string(200, 'x'));
-        EXPECT_EQ(replayer.endOfRun(0), 0);
+        EXPECT_EQ(endedAsRecorded(replayer), 0);
     }
 }
 

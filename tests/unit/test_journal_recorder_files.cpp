@@ -5,6 +5,7 @@
 #include "platform/journal.h"
 #include "platform/journal/journal_format.h"
 #include "platform/journal/journal_recorder.h"
+#include "tests/support/child_console.h"
 #include "tests/support/temp_directory.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +26,6 @@
 namespace {
 
 using namespace journalFormat;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool exists(const std::string& path) {
     struct stat found {};
@@ -82,11 +78,11 @@ TEST(JournalRecorderFilesTest, NothingFoundAtThePartFilesNameIsWrittenThrough) {
             record(recorder, 2000);
         }
         const std::string said = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(readFile(precious), "the player's table");
+        EXPECT_EQ(readFileBytes(precious), "the player's table");
         if (c.said[0] == '\0') {
             EXPECT_EQ(said, "");
             Journal whole;
-            EXPECT_EQ(readJournal(readFile(path), whole), ReadStatus::Ok);
+            EXPECT_EQ(readJournal(readFileBytes(path), whole), ReadStatus::Ok);
             EXPECT_FALSE(exists(path + journal::PART_SUFFIX));
         } else {
             EXPECT_EQ(said, folder.file(c.said));
@@ -114,7 +110,7 @@ TEST(JournalRecorderFilesTest, TwoCopiesNeverWriteOneFile) {
                   ": another copy of the game is recording there; this run is not recorded\n");
     first->close();
     Journal whole;
-    ASSERT_EQ(readJournal(readFile(path), whole), ReadStatus::Ok);
+    ASSERT_EQ(readJournal(readFileBytes(path), whole), ReadStatus::Ok);
     EXPECT_EQ(whole.header.programVersion, "1");
 }
 
@@ -124,11 +120,11 @@ TEST(JournalRecorderFilesTest, TheRunIsOnDiskFromItsStartAndAtLeastEverySecond) 
     JournalRecorder recorder(folder.file("run.zbj"), "1");
     recorder.tableRead(journal::TableOutcome::Found, "the table");
     Journal journal;
-    ASSERT_EQ(readJournal(readFile(part), journal), ReadStatus::Truncated)
+    ASSERT_EQ(readJournal(readFileBytes(part), journal), ReadStatus::Truncated)
         << "the header is written at the first read of the table";
     EXPECT_EQ(journal.header.table, "the table");
 
-    const std::size_t headerOnly = readFile(part).size();
+    const std::size_t headerOnly = readFileBytes(part).size();
     // A few records, far fewer bytes than a piece: on disk once a second has
     // passed by the live clock (the journaled one may stand still).
     for (std::uint32_t i = 0; i < 5; ++i) {
@@ -136,19 +132,13 @@ TEST(JournalRecorderFilesTest, TheRunIsOnDiskFromItsStartAndAtLeastEverySecond) 
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     recorder.tick(1000);
-    EXPECT_GT(readFile(part).size(), headerOnly);
+    EXPECT_GT(readFileBytes(part).size(), headerOnly);
 }
 
 // A full disk: every copy for an entry that fails is said, each time.
 TEST(JournalRecorderFilesTest, EveryKeptCopyThatCannotBeWrittenHasItsLine) {
     TempDirectory folder("zorblax-recorder");
-    int console[2];
-    ASSERT_EQ(::pipe(console), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // A pipe, not a file: the limit on file sizes would cut the console short.
-        ::dup2(console[1], STDOUT_FILENO);
+    const ChildEnd end = runInChild([&folder] {
         JournalRecorder recorder(folder.file("run.zbj"), "1");
         record(recorder, 100);
         std::signal(SIGXFSZ, SIG_IGN);
@@ -156,21 +146,11 @@ TEST(JournalRecorderFilesTest, EveryKeptCopyThatCannotBeWrittenHasItsLine) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const bool keptFirst = recorder.keepCopy(folder.file("journal-1-a.zbj"));
         const bool keptSecond = recorder.keepCopy(folder.file("journal-2-b.zbj"));
-        std::fflush(stdout);
-        _exit(keptFirst || keptSecond ? 1 : 0);
-    }
-    ::close(console[1]);
-    std::string said;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(console[0], buffer, sizeof buffer)) > 0) {
-        said.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(console[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return keptFirst || keptSecond ? 1 : 0;
+    });
+    const std::string& said = end.said;
+    ASSERT_TRUE(end.exited);
+    EXPECT_EQ(end.status, 0);
     for (const char* name : {"journal-1-a.zbj", "journal-2-b.zbj"}) {
         EXPECT_NE(said.find(folder.file(name) + ": cannot write the journal (File too large); "
                                                 "the game goes on\n"),

@@ -4,6 +4,7 @@
 #include "platform/journal/journal_format.h"
 #include "platform/journal/journal_recorder.h"
 #include "platform/journal/journal_replayer.h"
+#include "tests/support/child_console.h"
 #include "tests/support/temp_directory.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +21,6 @@
 namespace {
 
 using namespace journalFormat;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool exists(const std::string& path) {
     struct stat about {};
@@ -126,20 +122,16 @@ TEST(JournalReplayTest, TheDifferenceIsNamedWithItsRecordAndCall) {
     const Journal journal = decoded(writer);
     JournalReplayer replayer("j.zbj", journal, true);
     menuCalls(replayer, 3);
-    // The line is read back from the captured output of a child that ends on it.
-    testing::internal::CaptureStdout();
-    const pid_t child = fork();
-    if (child == 0) {
+    // The line is read back from a child that ends on it.
+    const ChildEnd end = runInChild([&replayer] {
         replayer.key(0x27);
-        std::_Exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    const std::string line = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(line, "j.zbj: the run differs at record 0 (call 3): the journal has a tick, the run "
-                    "made a poll of key 0x27\n");
+        return 0;
+    });
+    ASSERT_TRUE(end.exited);
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.said,
+              "j.zbj: the run differs at record 0 (call 3): the journal has a tick, the run "
+              "made a poll of key 0x27\n");
 }
 
 // A key the journal does not count (0x13: no game key) was down while
@@ -157,20 +149,16 @@ TEST(JournalReplayTest, AKeyTheJournalDoesNotCountIsUpAndNoCallOfTheRun) {
         EXPECT_EQ(replayer.key(UNCOUNTED_KEY), 0);
         EXPECT_EQ(replayer.key(key), 0);
     }
-    testing::internal::CaptureStdout();
-    const pid_t child = fork();
-    if (child == 0) {
+    const ChildEnd end = runInChild([&replayer] {
         replayer.key(UNCOUNTED_KEY);
         replayer.key(0x27);
-        std::_Exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    const std::string line = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(line, "j.zbj: the run differs at record 0 (call 3): the journal has a tick, the run "
-                    "made a poll of key 0x27\n");
+        return 0;
+    });
+    ASSERT_TRUE(end.exited);
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.said,
+              "j.zbj: the run differs at record 0 (call 3): the journal has a tick, the run "
+              "made a poll of key 0x27\n");
 }
 
 // Calls the journal predicts are checked together at each checkpoint.
@@ -258,13 +246,13 @@ TEST(JournalRecorderTest, TheRunIsInItsPartFileUntilClosedThenWholeUnderItsName)
         }
         recorder.gameEnded(700);
         EXPECT_FALSE(exists(path));
-        EXPECT_GT(readFile(path + ".part").size(), 0u) << "written out as it goes";
+        EXPECT_GT(readFileBytes(path + ".part").size(), 0u) << "written out as it goes";
         Journal partial;
-        EXPECT_EQ(readJournal(readFile(path + ".part"), partial), ReadStatus::Truncated);
+        EXPECT_EQ(readJournal(readFileBytes(path + ".part"), partial), ReadStatus::Truncated);
 
         ASSERT_TRUE(recorder.keepCopy(folder.file("kept.zbj")));
         Journal kept;
-        ASSERT_EQ(readJournal(readFile(folder.file("kept.zbj")), kept), ReadStatus::Ok);
+        ASSERT_EQ(readJournal(readFileBytes(folder.file("kept.zbj")), kept), ReadStatus::Ok);
         EXPECT_EQ(kept.trailer.scores, std::vector<std::int32_t>{700});
         EXPECT_EQ(kept.header.table, "before");
         recorder.tableWritten("after");
@@ -272,7 +260,7 @@ TEST(JournalRecorderTest, TheRunIsInItsPartFileUntilClosedThenWholeUnderItsName)
     }
     EXPECT_FALSE(exists(path + ".part"));
     Journal whole;
-    ASSERT_EQ(readJournal(readFile(path), whole), ReadStatus::Ok);
+    ASSERT_EQ(readJournal(readFileBytes(path), whole), ReadStatus::Ok);
     EXPECT_EQ(whole.header.programVersion, "1.0.0");
     EXPECT_EQ(whole.trailer.tableDigest, tableDigest("after"));
 }
@@ -316,8 +304,8 @@ TEST(JournalRecorderTest, AJournalThatCannotBeWrittenIsSaidAndNoFileIsHarmed) {
         EXPECT_NE(said.find("old.zbj.part: cannot write the journal ("), std::string::npos) << said;
         EXPECT_NE(said.find("missing/kept.zbj: cannot write the journal ("), std::string::npos)
             << said;
-        EXPECT_EQ(readFile(old), "the last run");
-        EXPECT_EQ(readFile(precious), "the table");
+        EXPECT_EQ(readFileBytes(old), "the last run");
+        EXPECT_EQ(readFileBytes(precious), "the table");
     }
 }
 

@@ -4,6 +4,7 @@
 #include "frontend/high_scores.h"
 #include "frontend/kept_journals.h"
 #include "platform/journal.h"
+#include "tests/support/child_console.h"
 #include "tests/support/temp_directory.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::set<std::string> journalsIn(const std::string& folder) {
     std::set<std::string> names;
@@ -47,29 +43,14 @@ HighScoreEntry entryOf(std::int32_t score, const char* name) {
 // Runs `act` in a child that records its run (a recording lasts the process's
 // life), with the table in `folder`; returns the child's console.
 std::string inRecordedChild(const std::string& folder, const std::function<void()>& act) {
-    int console[2];
-    EXPECT_EQ(::pipe(console), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        ::dup2(console[1], STDOUT_FILENO); // a pipe: the disk may be full
+    const ChildEnd end = runInChild([&folder, &act] {
         setHighScoreFilePath(folder + "/" + HIGH_SCORE_FILE);
         journal::startRecording(folder + "/" + journal::LAST_RUN_FILE, "1");
         act();
-        std::fflush(stdout);
-        _exit(0);
-    }
-    ::close(console[1]);
-    std::string said;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(console[0], buffer, sizeof buffer)) > 0) {
-        said.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(console[0]);
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
-    return said;
+        return 0;
+    });
+    EXPECT_TRUE(end.exited && end.status == 0) << end.said;
+    return end.said;
 }
 
 const char* const PLAYERS_OWN[] = {"journal-my-best-run.zbj", "journal-from-a-friend.zbj"};
@@ -109,13 +90,13 @@ TEST_F(KeptJournalsTest, OnlyTheJournalOfAnEntryThatLeftTheTableIsRemoved) {
     EXPECT_EQ(journalsIn(table.path()),
               (std::set<std::string>{PLAYERS_OWN[0], PLAYERS_OWN[1], staying, entered}));
     EXPECT_TRUE(journalsIn(elsewhere.path()).empty()) << "kept beside the table only";
-    EXPECT_EQ(readFile(table.file(PLAYERS_OWN[0])), "the player's");
+    EXPECT_EQ(readFileBytes(table.file(PLAYERS_OWN[0])), "the player's");
 }
 
 // A full disk: the table cannot be saved, so the entry that fell off in memory
 // is still in the file, and its journal stays; the copy that failed is said.
 TEST_F(KeptJournalsTest, AnEntryTheFileStillHoldsKeepsItsJournal) {
-    const std::string before = readFile(table.file(HIGH_SCORE_FILE));
+    const std::string before = readFileBytes(table.file(HIGH_SCORE_FILE));
     const std::string said = inRecordedChild(table.path(), [] {
         HighScoreTable scores;
         scores.loadOrCreate();
@@ -131,7 +112,7 @@ TEST_F(KeptJournalsTest, AnEntryTheFileStillHoldsKeepsItsJournal) {
                         ": cannot write the journal (File too large); the game goes on"),
               std::string::npos)
         << said;
-    EXPECT_EQ(readFile(table.file(HIGH_SCORE_FILE)), before);
+    EXPECT_EQ(readFileBytes(table.file(HIGH_SCORE_FILE)), before);
     EXPECT_EQ(journalsIn(table.path()),
               (std::set<std::string>{PLAYERS_OWN[0], PLAYERS_OWN[1], staying, falling}));
 }
