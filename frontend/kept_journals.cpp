@@ -1,6 +1,5 @@
 #include "frontend/kept_journals.h"
 
-#include "platform/files.h"
 #include "platform/journal.h"
 
 #include <cctype>
@@ -36,10 +35,10 @@ void keepJournalsOfTable(const HighScoreTable& table, int position) {
     if (!journal::recording()) {
         return;
     }
-    const std::string folder = files::folderOf(highScoreFilePath());
-    // A bare table name keeps the journals' names bare on the console too.
-    const std::string prefix =
-        highScoreFilePath().find('/') == std::string::npos ? "" : folder + "/";
+    // The table's folder as its path names it, slash included: none for a bare
+    // name, so the journals' names stay bare on the console too.
+    const std::string& tablePath = highScoreFilePath();
+    const std::string prefix = tablePath.substr(0, tablePath.rfind('/') + 1);
     if (position != NO_PLACE) {
         journal::keepCopy(prefix + keptJournalName(table.entry(position)));
     }
