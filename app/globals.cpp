@@ -4,10 +4,12 @@
 // before the window exists, and exit() destroys them in reverse.
 #include "app/frame_limiter.h"
 #include "app/menu_repaint.h"
+#include "app/options.h"
 #include "frontend/app_state.h"
 #include "frontend/high_scores.h"
 #include "frontend/menu.h"
 #include "game/game_runner.h"
+#include "platform/window.h"
 #include "render/game_scene.h"
 #include "render/texture.h"
 #include "render/tile_font.h"
@@ -27,6 +29,27 @@ namespace {
 // (EPIPE) instead of killing the process. Before the first line is printed.
 [[maybe_unused]] const bool closedConsoleSurvived = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
 
+// Whether this run only checks journals: then no font is read, no sound
+// starts and no game draws. Constant-initialised, then set below before any
+// other global is made.
+bool checksWithoutWindow = false;
+
+// glibc hands each constructor the command line; at this priority it runs
+// before the dynamic initialisation of the globals of every file.
+__attribute__((constructor(101))) void readCommandLineFirst(int argc, char** argv, char**) {
+    checksWithoutWindow = parseCommandLine(argc, argv).checksWithoutWindow();
+    if (checksWithoutWindow) {
+        keepSoundOff();
+    }
+}
+
+// A check's games are played by the rules alone.
+class UndrawnView : public GameView {
+  public:
+    void drawFrame(const int*, int, int, int, int) override {}
+    void nextStyle() override {}
+};
+
 constexpr int MENU_FRAMES_PER_SECOND = 60;
 constexpr int SMALL_FONT_SIZE = 14;
 constexpr int LARGE_FONT_SIZE = 30;
@@ -44,8 +67,8 @@ Sound brickFallSound("brickFall.wav", soundDevice::MAX_VOLUME);
 Menu mainMenu;
 FrameLimiter frameLimiter(MENU_FRAMES_PER_SECOND);
 MenuRepaint menuRepaint;
-TileFont smallFont(SMALL_FONT_SIZE, SMALL_FONT_SIZE);
-TileFont largeFont(LARGE_FONT_SIZE, LARGE_FONT_SIZE);
+TileFont smallFont(SMALL_FONT_SIZE, SMALL_FONT_SIZE, !checksWithoutWindow);
+TileFont largeFont(LARGE_FONT_SIZE, LARGE_FONT_SIZE, !checksWithoutWindow);
 Texture blockTexture;
 Texture chromeTexture;
 
@@ -53,6 +76,9 @@ Texture chromeTexture;
 // game uses. Tied here, at the top, so that neither layer names the other's
 // side of it.
 std::unique_ptr<GameView> makeGameView() {
+    if (!gameWindow::isOpen()) {
+        return std::make_unique<UndrawnView>();
+    }
     return std::make_unique<BoardView>();
 }
 

@@ -10,13 +10,14 @@
 #endif
 
 int startJournal(const CommandLine& commandLine) {
-    if (commandLine.replayFile.empty()) {
+    if (commandLine.replayFiles.empty()) {
         const std::string file =
             commandLine.recordFile.empty() ? journal::LAST_RUN_FILE : commandLine.recordFile;
         journal::startRecording(file, ZORBLAX_VERSION);
         return EXIT_SUCCESS;
     }
-    const int status = journal::startReplay(commandLine.replayFile, commandLine.verify);
+    // One journal at a time is played in a window (the command line holds to that).
+    const int status = journal::startReplay(commandLine.replayFiles.front(), commandLine.verify);
     if (status == EXIT_SUCCESS && commandLine.verify) {
         // As fast as it can be drawn: the window does not wait for the screen.
         // Must come before gameWindow::open, which reads the variable only then.

@@ -10,10 +10,17 @@ struct CommandLine {
     bool windowed = false;
     bool stretch = false;              // fill the window instead of keeping the 4:3 picture
     std::string rejected;              // the argument that was not understood
+    std::string rejectReason;          // why, when it is not simply unknown
     std::string recordFile;            // --record FILE: journal the run there
-    std::string replayFile;            // --replay FILE: play a journal back
-    bool verify = false;               // --verify: check the replay, as fast as it draws
-    std::vector<std::string> glutArgs; // program name first, then GLUT's own options
+    std::vector<std::string> replayFiles; // --replay FILE... or --verify FILE...
+    bool verify = false;                  // --verify: check the journals
+    bool draw = false;                    // --draw: check one in the window, drawing it
+    bool stats = false;                   // --stats: each checked game's statistics
+    bool json = false;                    // --json: one JSON object per checked journal
+    std::vector<std::string> glutArgs;    // program name first, then GLUT's own options
+
+    // Whether the run only checks journals, with no window, picture or sound.
+    bool checksWithoutWindow() const { return action == Action::Play && verify && !draw; }
 };
 
 CommandLine parseCommandLine(int argc, const char* const* argv);

@@ -2,6 +2,7 @@
 
 #include "app/data_files.h"
 #include "app/frame_limiter.h"
+#include "app/journal_check.h"
 #include "app/journal_start.h"
 #include "app/menu_repaint.h"
 #include "app/options.h"
@@ -72,8 +73,11 @@ void drawMenuFrame() {
 // Every screen but the menu runs whole inside one display pass. Each pass's own
 // swap is paced by the frame limiter at the end of display(), not by the window.
 void drawScreen() {
-    menuRepaint.otherScreenDrawn();
-    clearWholeWindow();
+    const bool shown = gameWindow::isOpen();
+    if (shown) {
+        menuRepaint.otherScreenDrawn();
+        clearWholeWindow();
+    }
 
     switch (appState) {
     case STATE_PLAY:
@@ -81,6 +85,9 @@ void drawScreen() {
         while (gameRunner.advance()) {
         }
         journal::noteGameEnd(lastScore);
+        if (journal::verifying()) {
+            noteCheckedGame(gameRunner.lastGameStats());
+        }
         appState = STATE_MENU;
         showGameOver();
         break;
@@ -97,7 +104,9 @@ void drawScreen() {
     default:
         break;
     }
-    gameWindow::swapBuffers(gameWindow::Pacing::ByCaller);
+    if (shown) {
+        gameWindow::swapBuffers(gameWindow::Pacing::ByCaller);
+    }
 }
 
 std::vector<char*> argumentPointers(std::vector<std::string>& args) {
@@ -161,10 +170,15 @@ void reshape(int width, int height) {
 }
 
 void display() {
-    followWindowSize();
+    const bool shown = gameWindow::isOpen();
+    if (shown) {
+        followWindowSize();
+    }
     if (appState == STATE_MENU) {
         appState = mainMenu.update();
-        drawMenuFrame();
+        if (shown) {
+            drawMenuFrame();
+        }
     } else {
         drawScreen();
     }
@@ -187,9 +201,16 @@ int runZorblax(int argc, char** argv) {
         return EXIT_SUCCESS;
     }
     if (commandLine.action == CommandLine::Action::Reject) {
-        std::cerr << programName << ": unknown option '" << commandLine.rejected << "'\n"
-                  << usageText(programName);
+        if (commandLine.rejectReason.empty()) {
+            std::cerr << programName << ": unknown option '" << commandLine.rejected << "'\n";
+        } else {
+            std::cerr << programName << ": " << commandLine.rejectReason << "\n";
+        }
+        std::cerr << usageText(programName);
         return EXIT_USAGE;
+    }
+    if (commandLine.checksWithoutWindow()) {
+        return checkJournals(commandLine);
     }
     // Before the window opens: a verifying replay turns its frame pacing off.
     const int journalStatus = startJournal(commandLine);
@@ -213,4 +234,13 @@ int runZorblax(int argc, char** argv) {
 
     startUp(pictures);
     gameWindow::run(display, reshape);
+}
+
+void runWithoutWindow() {
+    appState = STATE_MENU;
+    // Of start-up, only the table's read steers the run; the rest is drawing and sound.
+    highScores.loadOrCreate();
+    for (;;) {
+        display();
+    }
 }

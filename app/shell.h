@@ -17,3 +17,6 @@ void startUp(PicturePreloader& pictures);
 void startUp();
 void reshape(int width, int height);
 void display();
+// The display pass for ever with no window: the rules and the journal alone,
+// for checking a replay (the journal ends the process).
+[[noreturn]] void runWithoutWindow();

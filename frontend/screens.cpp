@@ -119,7 +119,11 @@ void drawNameEntryFrame(NameEntry& entry) {
     char cursor[] = {entry.underCursor(), '\0'};
     largeFont.drawString(cursor, entry.cursorX, NAME_Y);
     gameWindow::swapBuffers();
-    colourPhase = static_cast<float>(phase + COLOUR_PHASE_STEP);
+}
+
+// The cursor's colour moves on every frame, drawn or not.
+void nextCursorColour() {
+    colourPhase = static_cast<float>(colourPhase + COLOUR_PHASE_STEP);
 }
 
 // Takes at most one key per frame. The guard runs from a stamp taken after a key
@@ -201,7 +205,11 @@ void showStillScreen(void (*drawFrame)()) {
     setInputScreen(InputScreen::ScoreScreen);
     // The first refresh draws: the screen has not been shown yet.
     int refreshesSinceDrawn = STILL_REDRAW_REFRESHES;
+    const bool shown = gameWindow::isOpen(); // without a window only the keys count
     while (!isKeyDown(VK_SPACE)) {
+        if (!shown) {
+            continue;
+        }
         if (refreshesSinceDrawn >= STILL_REDRAW_REFRESHES || gameWindow::pictureLost()) {
             drawFrame();
             refreshesSinceDrawn = 0;
@@ -236,12 +244,18 @@ void enterName(int position) {
         lastNameKeyTime = GetTickCount();
     }
     NameEntry entry;
+    const bool shown = gameWindow::isOpen();
     do {
-        drawNameEntryFrame(entry);
+        if (shown) {
+            drawNameEntryFrame(entry);
+        }
+        nextCursorColour();
     } while (!takeNameKey(entry));
 
     lastNameKeyTime = GetTickCount();
-    setTextColour(WHITE, WHITE, WHITE);
+    if (shown) {
+        setTextColour(WHITE, WHITE, WHITE);
+    }
     // The entry goes where it belongs in the table as saved now, which another
     // copy of the game may have changed since this one read it.
     const int stored = highScores.saveWithNewEntry(position, entry.name, lastScore);

@@ -15,6 +15,8 @@ enum BrickKind : int {
     BRICK_J = 6,
 };
 constexpr int BRICK_KIND_COUNT = 7;
+// Each kind's letter, by BrickKind, for reports.
+constexpr char BRICK_KIND_LETTERS[BRICK_KIND_COUNT + 1] = "SIOZTLJ";
 
 constexpr int BRICK_CELL_COUNT = 4;
 constexpr int PIVOT_CELL = 1; // entry of cells that no rotation moves

@@ -2,6 +2,7 @@
 
 #include "game/game_random.h"
 #include "platform/input_screen.h"
+#include "platform/key_guard.h"
 #include "platform/platform.h"
 #include "sound/sound.h"
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 
 std::uint32_t lastFallTime = 0;
+std::uint32_t lastStyleKeyTime = 0;
 int lastScore = 0;
 
 namespace {
@@ -30,7 +32,9 @@ Game::Game() : view(makeGameView()) {
     setFallInterval(FALL_INTERVAL_MS);
     setScore(0);
     lastScore = 0;
-    seedGameRandom(GetTickCount());
+    counted.firstTick = GetTickCount();
+    counted.lastTick = counted.firstTick;
+    seedGameRandom(counted.firstTick);
     // The first number picks the first brick, the second the first preview.
     setNextKind(randomKind());
     spawn(getNextKind());
@@ -46,6 +50,8 @@ void Game::spawn(int kind) {
         std::exit(EXIT_FAILURE);
     }
     brick = std::move(created);
+    fallingKind = kind;
+    counted.dealt(kind);
     // Tested before this step's full rows go, so a spawn on a stack that the
     // same landing clears still ends the game.
     restingAtSpawn = brick->isResting(getGrid());
@@ -67,15 +73,21 @@ bool Game::isGameOver() {
 bool Game::step() {
     int* cells = getGrid();
     if (isKeyDown(VK_ESCAPE)) {
+        counted.score = lastScore;
         return false;
     }
     if (isGameOver()) {
         boardDiedSound.play();
         lastScore = getScore();
+        counted.score = lastScore;
         return false;
     }
-    if (elapsedSince(lastFallTime) >= static_cast<std::uint32_t>(getFallInterval())) {
+    // One reading of the clock, as elapsedSince would make, also times the game.
+    const std::uint32_t now = GetTickCount();
+    counted.timedAt(now);
+    if (now - lastFallTime >= static_cast<std::uint32_t>(getFallInterval())) {
         lastFallTime = GetTickCount();
+        counted.timedAt(lastFallTime);
         // Falling is untested; a brick that rows shifted under it must not
         // overwrite them, and the lock sequence below takes it instead.
         if (!brick->isResting(cells)) {
@@ -105,8 +117,11 @@ void Game::lockBrick() {
             brick->fall(cells);
         }
         draw();
-        if (elapsedSince(checkStart) >= LOCK_CHECK_MS) {
+        const std::uint32_t now = GetTickCount();
+        counted.timedAt(now);
+        if (now - checkStart >= LOCK_CHECK_MS) {
             checkStart = GetTickCount();
+            counted.timedAt(checkStart);
             if (brick->isResting(cells)) {
                 break;
             }
@@ -117,6 +132,7 @@ void Game::lockBrick() {
         cells[brick->getCell(i)] = settledCode;
     }
     brickDieSound.play();
+    ++counted.landed[fallingKind];
     brick.reset();
     spawn(getNextKind());
     setNextKind(randomKind());
@@ -137,8 +153,17 @@ void Game::removeFullRows() {
             ++removed;
         }
     }
+    counted.cleared(removed - 1);
 }
 
 void Game::draw() {
+    // The look of the blocks is the view's, but its key is the game's input:
+    // polled on every frame whether anything is drawn or not, so that a run
+    // checked without a window makes the same calls as one played in it.
+    KeyGuard guard(lastStyleKeyTime, KEY_GUARD_MS);
+    if (guard.ready(VK_RETURN)) {
+        guard.renew();
+        view->nextStyle();
+    }
     view->drawFrame(getGrid(), getColumns(), getRows(), getScore(), getNextKind());
 }

@@ -4,6 +4,7 @@
 
 #include "game/board.h"
 #include "game/brick.h"
+#include "game/game_stats.h"
 #include "game/game_view.h"
 
 #include <cstdint>
@@ -16,6 +17,8 @@ constexpr std::uint32_t LOCK_CHECK_MS = 350;
 
 // Tick count of the last gravity step, shared by every game and never reset.
 extern std::uint32_t lastFallTime;
+// Tick count of the last accepted style key, shared by every game.
+extern std::uint32_t lastStyleKeyTime;
 // Final score of the last finished game, for the screens after it.
 extern int lastScore;
 
@@ -48,6 +51,8 @@ class Game : public Board {
 
     // The falling brick, for tests and the game's own drawing.
     Brick* fallingBrick() { return brick.get(); }
+    // What the game has done so far; its score is set when it ends.
+    const GameStats& stats() const { return counted; }
 
   private:
     void draw();
@@ -61,6 +66,8 @@ class Game : public Board {
     int nextKind = 0;
     int fallIntervalMs = 0;
     bool restingAtSpawn = false;
+    int fallingKind = 0;
+    GameStats counted;
     // Made first, before the grid: making it loads the block pictures.
     std::unique_ptr<GameView> view;
 };

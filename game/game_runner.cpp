@@ -23,6 +23,7 @@ bool GameRunner::advance() {
 }
 
 void GameRunner::finish() {
+    finished = game->stats();
     game.reset();
     std::printf("thank you for playing!\n");
 }

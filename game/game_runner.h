@@ -14,9 +14,12 @@ class GameRunner {
     void finish();
 
     Game* currentGame() { return game.get(); }
+    // What the last game that ended did.
+    const GameStats& lastGameStats() const { return finished; }
 
   private:
     std::unique_ptr<Game> game;
+    GameStats finished;
 };
 
 extern GameRunner gameRunner;

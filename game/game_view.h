@@ -10,6 +10,8 @@ class GameView {
     // Clears the screen, draws the board with the score and the next brick, and
     // shows the frame.
     virtual void drawFrame(const int* grid, int columns, int rows, int score, int nextKind) = 0;
+    // The player asked for the next look of the blocks.
+    virtual void nextStyle() = 0;
 };
 
 // A new game's view; making one loads the block pictures again, at every new

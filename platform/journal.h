@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace journal {
@@ -33,6 +34,22 @@ int startReplay(const std::string& path, bool verify);
 bool recording();
 bool replaying();
 bool verifying();
+
+// What a replay found once it ended (or its journal could not be read): the
+// status it ends with, and its line without the journal's name and ": " (for
+// instance "as recorded, 1 game: 0"). `given` stays false until then.
+struct Verdict {
+    bool given = false;
+    int status = 0;
+    std::string text;
+};
+const Verdict& verdict();
+
+// Where a replay's lines about its run ("FILE: as recorded, ...", "FILE: the
+// run differs ...") go: standard output until this is called; nullptr keeps
+// them unsaid (verdict() still has them). A journal that cannot be read is
+// always said on standard error.
+void sendVerdictsTo(std::FILE* stream);
 
 // The most bytes of the high-score file a journal holds for each read of it.
 // The table's size (frontend/high_scores.h) and the format's limit

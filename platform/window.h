@@ -26,6 +26,10 @@ struct Size {
 // (journal::endOfRun), as the menu's quit does.
 // The C library keeps memory freed after a frame for the next one.
 void open(int argc, char** argv, Size size = {START_WIDTH, START_HEIGHT});
+// Whether the window is open (between open and close). A run that checks
+// journals never opens it: nothing is drawn or shown then, and no call below
+// but isOpen may be made.
+bool isOpen();
 // Whether the window system has asked the window to draw itself at least
 // once, which it does once the window is on screen.
 bool shownOnce();

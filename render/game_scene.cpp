@@ -3,7 +3,6 @@
 #include "assets/tga_reader.h"
 
 #include "game/brick.h"
-#include "platform/key_guard.h"
 #include "platform/window.h"
 #include "render/gl_state.h"
 #include "render/ortho_projection.h"
@@ -17,7 +16,6 @@
 #include <vector>
 
 int displayStyle = 0;
-std::uint32_t lastStyleKeyTime = 0;
 float boardAngle = 0.0f;
 float previewAngle = 0.0f;
 HudInfo hudInfo = {0, 0};
@@ -143,18 +141,14 @@ ScreenArea clearWindowArea(const PixelArea& area) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void acceptStyleKey() {
-    KeyGuard guard(lastStyleKeyTime, KEY_GUARD_MS);
-    if (guard.ready(VK_RETURN)) {
-        guard.renew();
-        displayStyle = (displayStyle + 1) % DISPLAY_STYLE_COUNT;
-    }
-}
-
 } // namespace
 
 BoardView::BoardView() {
     loadBlockTextures();
+}
+
+void BoardView::nextStyle() {
+    displayStyle = (displayStyle + 1) % DISPLAY_STYLE_COUNT;
 }
 
 void BoardView::drawFrame(const int* grid, int columns, int rows, int score, int nextKind) {
@@ -174,8 +168,6 @@ void BoardView::drawFrame(const int* grid, int columns, int rows, int score, int
     setFrontDiffuse(BOARD_ALPHA);
     blockTexture.bind();
     beginTranslucentSphereMap();
-
-    acceptStyleKey();
 
     // Bottom rows first, left to right: the order the translucent cubes blend in.
     const DisplayStyle& style = DISPLAY_STYLES[displayStyle];

@@ -24,9 +24,8 @@ constexpr double CELL_PITCH = 0.2;
 
 constexpr int DISPLAY_STYLE_COUNT = 4;
 
-// How the board's cubes are textured and spun; Return cycles it in a game.
+// How the board's cubes are textured and spun; the game's style key cycles it.
 extern int displayStyle;
-extern std::uint32_t lastStyleKeyTime;
 // Spins advance per drawn frame, not with time.
 extern float boardAngle;
 extern float previewAngle;
@@ -38,6 +37,8 @@ class BoardView : public GameView {
     BoardView();
     // Clears, draws the board, the overlay and the head-up display, and swaps.
     void drawFrame(const int* grid, int columns, int rows, int score, int nextKind) override;
+    // The next of the DISPLAY_STYLE_COUNT looks, for every game from now on.
+    void nextStyle() override;
 };
 
 class GameSceneBase {

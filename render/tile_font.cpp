@@ -79,7 +79,11 @@ std::string unopenedReason(const std::ifstream& file) {
 
 } // namespace
 
-TileFont::TileFont(int tileWidth, int tileHeight) : tileWidth(tileWidth), tileHeight(tileHeight) {
+TileFont::TileFont(int tileWidth, int tileHeight, bool readFile)
+    : tileWidth(tileWidth), tileHeight(tileHeight) {
+    if (!readFile) {
+        return;
+    }
     errno = 0;
     fontFile.open(FONT_FILE_NAME, std::ios::in | std::ios::binary);
     const TileFileStatus status =

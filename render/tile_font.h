@@ -17,8 +17,10 @@ class TileFont {
   public:
     // Opens and checks the font file and prints its header line; needs no OpenGL
     // context. A missing or foreign file ends the process with status 1, after
-    // the reader's line and one naming the file and the reason.
-    TileFont(int tileWidth, int tileHeight);
+    // the reader's line and one naming the file and the reason. Without
+    // `readFile` (a run that draws nothing) the font reads nothing, says nothing
+    // and must not be drawn.
+    TileFont(int tileWidth, int tileHeight, bool readFile = true);
 
     // The first record tagged exactly `tag`, searched from the start of the file.
     // A missing tag or a damaged record ends the process with status 1. The pixel

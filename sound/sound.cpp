@@ -24,6 +24,11 @@ void initSoundDeviceOnce() {
     soundDeviceInitTried = true;
 }
 
+void keepSoundOff() {
+    // Every device call before init does nothing, and init is then never tried.
+    soundDeviceInitTried = true;
+}
+
 int OnSoundDevice::playedAtVolume(int channel, int volume) {
     soundDevice::setVolume(channel, volume);
     return channel;

@@ -13,6 +13,9 @@ extern bool soundDeviceInitTried;
 
 // Initialises the sound device the first time any sound object is built.
 void initSoundDeviceOnce();
+// For a run that plays nothing (checking journals): before the first sound
+// object, leaves the device closed, so every sound is silent and nothing is said.
+void keepSoundOff();
 
 // What music and effects share, holding no data of its own (their fields keep
 // their order): the sound device started before their file is opened, and each

@@ -26,6 +26,9 @@ constexpr std::size_t MAX_JOURNAL_BYTES = 64 * 1024 * 1024;
 JournalRecorder* recorder = nullptr;
 JournalReplayer* replayer = nullptr;
 bool verifyOnly = false;
+Verdict lastVerdict;
+std::FILE* verdictStream = stdout;
+bool verdictStreamChosen = false;
 
 void closeAtExit() {
     if (recorder) {
@@ -44,14 +47,16 @@ int startReplay(const std::string& path, bool verify) {
     std::string bytes;
     // Not blocking: a FIFO given as the journal is refused like any other non-file.
     if (!files::readWhole(path, MAX_JOURNAL_BYTES, bytes)) {
-        std::fprintf(stderr, "%s: cannot read the journal (%s)\n", path.c_str(),
-                     std::strerror(errno));
+        const std::string why = std::string("cannot read the journal (") + std::strerror(errno) + ")";
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), why.c_str());
+        lastVerdict = {true, EXIT_BAD_JOURNAL, why};
         return EXIT_BAD_JOURNAL;
     }
     journalFormat::Journal journal;
     const journalFormat::ReadStatus status = journalFormat::readJournal(bytes, journal);
     if (status != journalFormat::ReadStatus::Ok) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), journalFormat::describe(status));
+        lastVerdict = {true, EXIT_BAD_JOURNAL, journalFormat::describe(status)};
         return EXIT_BAD_JOURNAL;
     }
     replayer = new JournalReplayer(path, std::move(journal), verify);
@@ -69,6 +74,25 @@ bool replaying() {
 
 bool verifying() {
     return replayer != nullptr && verifyOnly;
+}
+
+const Verdict& verdict() {
+    return lastVerdict;
+}
+
+void sendVerdictsTo(std::FILE* stream) {
+    verdictStream = stream;
+    verdictStreamChosen = true;
+}
+
+void giveVerdict(const std::string& journalName, int status, const std::string& text,
+                 bool said) {
+    lastVerdict = {true, status, text};
+    std::FILE* out = verdictStreamChosen ? verdictStream : stdout;
+    if (said && out != nullptr) {
+        std::fprintf(out, "%s: %s\n", journalName.c_str(), text.c_str());
+        std::fflush(out);
+    }
 }
 
 TableOutcome passTableRead(std::string& bytes, TableOutcome (*readFile)(std::string& bytes)) {

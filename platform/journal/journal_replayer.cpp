@@ -1,6 +1,7 @@
 #include "platform/journal/journal_replayer.h"
 
 #include "platform/journal.h"
+#include "platform/journal/journal_backend.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -172,11 +173,11 @@ std::string JournalReplayer::expected() const {
 
 void JournalReplayer::differs(const std::string& journalHas, const std::string& runDid) {
     runOver = true;
-    std::printf("%s: the run differs at record %zu (call %llu): the journal has %s, the run "
-                "made %s\n",
-                name.c_str(), index, static_cast<unsigned long long>(calls), journalHas.c_str(),
-                runDid.c_str());
-    std::fflush(stdout);
+    ::journal::giveVerdict(name, ::journal::EXIT_DIFFERS,
+                           "the run differs at record " + std::to_string(index) + " (call " +
+                               std::to_string(calls) + "): the journal has " + journalHas +
+                               ", the run made " + runDid,
+                           true);
     std::exit(::journal::EXIT_DIFFERS);
 }
 
@@ -193,29 +194,21 @@ int JournalReplayer::endOfRun(int status) {
     if (!usedUp()) {
         differs(expected(), "its end");
     }
-    if (digest != journal.trailer.callDigest) {
-        std::printf("%s: the run differs at its end: its calls came in another order\n",
-                    name.c_str());
-        std::fflush(stdout);
-        return ::journal::EXIT_DIFFERS;
-    }
     const std::string recorded = gamesText(journal.trailer.scores);
-    if (scores != journal.trailer.scores) {
-        std::printf("%s: the run differs at its end: the journal has %s, the run %s\n",
-                    name.c_str(), recorded.c_str(), gamesText(scores).c_str());
-        std::fflush(stdout);
+    const auto differsAtEnd = [this](const std::string& what) {
+        ::journal::giveVerdict(name, ::journal::EXIT_DIFFERS, "the run differs at its end: " + what,
+                               true);
         return ::journal::EXIT_DIFFERS;
+    };
+    if (digest != journal.trailer.callDigest) {
+        return differsAtEnd("its calls came in another order");
+    }
+    if (scores != journal.trailer.scores) {
+        return differsAtEnd("the journal has " + recorded + ", the run " + gamesText(scores));
     }
     if (journalFormat::tableDigest(table) != journal.trailer.tableDigest) {
-        std::printf("%s: the run differs at its end: the high-score table is not the "
-                    "recorded one\n",
-                    name.c_str());
-        std::fflush(stdout);
-        return ::journal::EXIT_DIFFERS;
+        return differsAtEnd("the high-score table is not the recorded one");
     }
-    if (sayAsRecorded) {
-        std::printf("%s: as recorded, %s\n", name.c_str(), recorded.c_str());
-        std::fflush(stdout);
-    }
+    ::journal::giveVerdict(name, status, "as recorded, " + recorded, sayAsRecorded);
     return status;
 }

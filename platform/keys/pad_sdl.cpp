@@ -2,6 +2,7 @@
 // polls: the game handles no SDL events of its own.
 #include "platform/keys/pad_sdl.h"
 
+#include "platform/journal.h"
 #include "platform/keys/live_input.h"
 
 #include <SDL2/SDL.h>
@@ -202,6 +203,10 @@ int count() {
 } // namespace pads
 
 void rumblePads() {
+    // A check plays nothing, and starts no pads to play it on.
+    if (journal::verifying()) {
+        return;
+    }
     PadState& pads = state();
     if (!startOnce(pads)) {
         return;

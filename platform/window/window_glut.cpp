@@ -43,6 +43,7 @@ constexpr int KEPT_FREE_HEAP_BYTES = 32 * 1024 * 1024;
 CopySubBufferFunction copySubBuffer = nullptr;
 
 bool shown = false;
+bool opened = false;
 bool pacing = true;
 // The refresh at which the previous swap was shown; the clock's epoch before the first.
 Clock::time_point lastSwap;
@@ -263,6 +264,11 @@ void open(int argc, char** argv, Size size) {
     XSetIOErrorHandler(onXConnectionLost);
     keyFocus::setGameDisplay(DisplayString(display));
     keyFocus::setGameWindow(glXGetCurrentDrawable());
+    opened = true;
+}
+
+bool isOpen() {
+    return opened;
 }
 
 bool shownOnce() {
@@ -293,6 +299,7 @@ void handleEvents() {
 
 void close() {
     glutExit();
+    opened = false;
     copySubBuffer = nullptr;
     deleteWindowAtom = None;
     configureEventsSelected = false;

@@ -148,7 +148,10 @@ TEST_F(GameDrawingTest, ScoreIsDrawnAtItsPlace) {
     EXPECT_GT(changed, 100);
 }
 
+// The game polls the style key on each of its frames and tells its view.
 TEST_F(GameDrawingTest, ReturnCyclesTheStyleAtMostEvery133Milliseconds) {
+    Game game;
+    lastFallTime = fakePlatform::now();
     fakePlatform::setKeyDown(VK_RETURN, true);
     const std::uint32_t start = fakePlatform::now();
     const struct {
@@ -157,13 +160,17 @@ TEST_F(GameDrawingTest, ReturnCyclesTheStyleAtMostEvery133Milliseconds) {
     } frames[] = {{0, 1}, {132, 1}, {133, 2}, {200, 2}, {266, 3}, {399, 0}, {532, 1}};
     for (const auto& frame : frames) {
         fakePlatform::setTime(start + frame.at);
-        drawAndRead(walls, NO_PREVIEW);
+        ASSERT_TRUE(game.step());
         EXPECT_EQ(displayStyle, frame.style) << "at " << frame.at << " ms";
     }
     fakePlatform::setKeyDown(VK_RETURN, false);
     fakePlatform::advance(1000);
-    drawAndRead(walls, NO_PREVIEW);
+    ASSERT_TRUE(game.step());
     EXPECT_EQ(displayStyle, 1) << "only a held Return changes the style";
+    fakePlatform::setKeyDown(VK_RETURN, true);
+    fakePlatform::advance(1000);
+    drawAndRead(walls, NO_PREVIEW);
+    EXPECT_EQ(displayStyle, 1) << "drawing a frame reads no key";
 }
 
 TEST_F(GameDrawingTest, ChromeStylesLookDifferentFromBlockStyles) {

@@ -70,13 +70,14 @@ TEST(CommandLineTest, UsageNamesEveryOptionAndTheKeys) {
     }
 }
 
-// The two forms of the command, as the manual page's synopsis and the README give them.
-TEST(CommandLineTest, UsageStartsWithBothFormsOfTheCommand) {
+// The three forms of the command, as the manual page's synopsis and the README give them.
+TEST(CommandLineTest, UsageStartsWithTheThreeFormsOfTheCommand) {
     const std::string usage = usageText("zorblax");
     const std::string expected =
         "Usage: zorblax [--windowed] [--stretch] [--help] [--version] [--record FILE] [GLUT "
         "options]\n"
-        "       zorblax [--windowed] [--stretch] --replay FILE [--verify]\n";
+        "       zorblax [--windowed] [--stretch] --replay FILE [--verify --draw]\n"
+        "       zorblax --verify [--stats] [--json] FILE...\n";
     EXPECT_EQ(usage.substr(0, expected.size()), expected);
 }
 
@@ -88,6 +89,25 @@ TEST(CommandLineTest, VersionIsTheNameAndADottedVersionOnOneLine) {
         << version;
 }
 
+// Every plain word after --verify or --replay is a journal; the check runs
+// without a window unless it is to be drawn.
+TEST(CommandLineTest, VerifyTakesEveryJournalAfterIt) {
+    const CommandLine several = parse({"--verify", "a.zbj", "--stats", "b.zbj", "--json", "c"});
+    EXPECT_EQ(several.action, CommandLine::Action::Play);
+    EXPECT_EQ(several.replayFiles, (std::vector<std::string>{"a.zbj", "b.zbj", "c"}));
+    EXPECT_TRUE(several.stats);
+    EXPECT_TRUE(several.json);
+    EXPECT_TRUE(several.checksWithoutWindow());
+    EXPECT_EQ(parse({"--replay", "a.zbj", "b.zbj", "--verify"}).replayFiles,
+              (std::vector<std::string>{"a.zbj", "b.zbj"}));
+    EXPECT_FALSE(parse({"--replay", "a.zbj", "--verify", "--draw"}).checksWithoutWindow());
+    EXPECT_FALSE(parse({"--replay", "a.zbj"}).checksWithoutWindow()) << "watching draws";
+    EXPECT_FALSE(parse({"--verify", "--bogus"}).checksWithoutWindow());
+    // What --verify alone lacks is said, not "unknown option".
+    EXPECT_EQ(parse({"--verify"}).rejectReason,
+              "--verify needs the journals to check: --verify FILE...");
+}
+
 TEST(CommandLineTest, JournalOptionsTakeTheirFileAndOnlyAReplayIsVerified) {
     const CommandLine recorded = parse({"--record", "run.zbj", "--windowed"});
     EXPECT_EQ(recorded.action, CommandLine::Action::Play);
@@ -97,7 +117,8 @@ TEST(CommandLineTest, JournalOptionsTakeTheirFileAndOnlyAReplayIsVerified) {
 
     const CommandLine verified = parse({"--replay", "--verify", "--verify"});
     EXPECT_EQ(verified.action, CommandLine::Action::Play);
-    EXPECT_EQ(verified.replayFile, "--verify") << "the word after --replay is its file";
+    EXPECT_EQ(verified.replayFiles, std::vector<std::string>{"--verify"})
+        << "the word after --replay is its file";
     EXPECT_TRUE(verified.verify);
 
     const struct {
@@ -107,6 +128,11 @@ TEST(CommandLineTest, JournalOptionsTakeTheirFileAndOnlyAReplayIsVerified) {
         {{"--record"}, "--record"}, // its file is missing
         {{"--replay"}, "--replay"},
         {{"--verify"}, "--verify"}, // nothing to verify
+        {{"--record", "r.zbj", "--stats"}, "--stats"},
+        {{"--replay", "a.zbj", "--json"}, "--json"},
+        {{"--replay", "a.zbj", "b.zbj"}, "b.zbj"},                      // one is watched
+        {{"--verify", "a.zbj", "b.zbj", "--draw"}, "b.zbj"},            // one is drawn
+        {{"--windowed", "a.zbj", "--verify", "b.zbj"}, "a.zbj"},        // no journal yet
         {{"--record", "a.zbj", "--verify"}, "--verify"},
         {{"--replay", "a.zbj", "--record", "b.zbj"}, "--record"}, // a replay records nothing
     };
@@ -116,7 +142,8 @@ TEST(CommandLineTest, JournalOptionsTakeTheirFileAndOnlyAReplayIsVerified) {
         EXPECT_EQ(line.rejected, c.rejected);
     }
     const std::string usage = usageText("zorblax");
-    for (const char* word : {"--record FILE", "--replay FILE", "--verify", "last-run.zbj"}) {
+    for (const char* word : {"--record FILE", "--replay FILE", "--verify", "--stats", "--json",
+                             "--draw", "last-run.zbj"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/journal/journal_format.h"
 #include "tests/window/player_test.h"
 
+#include <algorithm>
 #include <cctype>
 #include <gtest/gtest.h>
 
@@ -89,13 +90,21 @@ class JournalWindowTest : public PlayerTest {
     }
 
   protected:
+    // How a journal is checked: by the rules alone with no X display at all, or
+    // played and drawn in the window (--draw).
+    enum class Checked { WithoutDisplay, InWindow };
+
     // Replays `journal` with --verify in a folder of its own, by the game or
     // another `binary` built from it, and returns the run.
     std::unique_ptr<GameProcess> verify(const GameFolder& where, const std::string& journal,
-                                        const std::string& binary = "") {
+                                        const std::string& binary = "",
+                                        Checked checked = Checked::WithoutDisplay) {
+        std::vector<std::string> args{"--windowed", "--replay", journal, "--verify"};
+        if (checked == Checked::InWindow) {
+            args.push_back("--draw");
+        }
         auto run = std::make_unique<GameProcess>(
-            server.display(), where,
-            std::vector<std::string>{"--windowed", "--replay", journal, "--verify"},
+            checked == Checked::InWindow ? server.display() : "", where, args,
             GameProcess::Environment{}, binary);
         EXPECT_TRUE(run->waitForExit(VERIFY_TIMEOUT_MS)) << journal;
         return run;
@@ -197,9 +206,19 @@ void PrintTo(const CommittedJournal& c, std::ostream* out) {
 class CommittedJournalTest : public JournalWindowTest,
                              public testing::WithParamInterface<CommittedJournal> {};
 
-TEST_P(CommittedJournalTest, ReplaysAsRecorded) {
+TEST_P(CommittedJournalTest, ReplaysAsRecordedWithoutADisplay) {
     const std::string path = committedJournal(GetParam().journal);
     auto run = verify(folder, path);
+    expectVerified(*run, path, GetParam().games);
+    EXPECT_EQ(consoleLines(run->standardOutput()).size(), 1u)
+        << "the game's own lines are not the check's: " << run->standardOutput();
+    EXPECT_FALSE(folder.exists("data.dat")) << "a replay creates no table";
+    EXPECT_FALSE(folder.exists(LAST_RUN)) << "a replay records nothing";
+}
+
+TEST_P(CommittedJournalTest, ReplaysAsRecordedDrawnInTheWindow) {
+    const std::string path = committedJournal(GetParam().journal);
+    auto run = verify(folder, path, "", Checked::InWindow);
     expectVerified(*run, path, GetParam().games);
     EXPECT_FALSE(folder.exists("data.dat")) << "a replay creates no table";
     EXPECT_FALSE(folder.exists(LAST_RUN)) << "a replay records nothing";
@@ -224,7 +243,8 @@ void expectExtraPolls(const GameProcess& run) {
 // that polls one more key on every frame of every screen.
 TEST_P(CommittedJournalTest, ReplaysAsRecordedThroughALaterReleasePollingANewKey) {
     const std::string path = committedJournal(GetParam().journal);
-    auto run = verify(folder, path, ZORBLAX_LATER_RELEASE_BINARY);
+    // Drawn, so that every frame of every screen is shown and polls the new key.
+    auto run = verify(folder, path, ZORBLAX_LATER_RELEASE_BINARY, Checked::InWindow);
     expectVerified(*run, path, GetParam().games);
     expectExtraPolls(*run);
 }
@@ -269,10 +289,12 @@ TEST_F(JournalWindowTest, PollsOfAKeyTheJournalDoesNotCountStayOutOfIt) {
     expectVerified(*run, "later.zbj", "1 game: 0");
 }
 
-TEST_F(JournalWindowTest, AnEditedTickIsFoundAndReported) {
+// The committed game to the top with its first tick one millisecond off, which
+// still reads as a journal; the game is seeded from the clock, so its run differs.
+std::string withFirstTickEdited() {
     std::string bytes = readFileBytes(committedJournal("game-to-the-top.zbj"));
     journalFormat::Journal decoded;
-    ASSERT_EQ(journalFormat::readJournal(bytes, decoded), journalFormat::ReadStatus::Ok);
+    EXPECT_EQ(journalFormat::readJournal(bytes, decoded), journalFormat::ReadStatus::Ok);
     // Past the reads of the high-score table that come first (a missing table is
     // looked for again under the save's lock), each of them written as code,
     // skip, outcome, length and bytes, the run's first tick is written whole:
@@ -282,16 +304,21 @@ TEST_F(JournalWindowTest, AnEditedTickIsFoundAndReported) {
         if (record.type != journalFormat::Record::Type::TableRead) {
             break;
         }
-        ASSERT_LT(record.bytes.size(), 0x80u) << "a one-byte length";
-        ASSERT_LT(static_cast<unsigned char>(bytes[first + 1]), 0x80u) << "a one-byte skip";
+        EXPECT_LT(record.bytes.size(), 0x80u) << "a one-byte length";
+        EXPECT_LT(static_cast<unsigned char>(bytes[first + 1]), 0x80u) << "a one-byte skip";
         first += 4 + record.bytes.size();
     }
-    ASSERT_EQ(bytes[first], static_cast<char>(journalFormat::TICK));
-    ASSERT_LT(static_cast<unsigned char>(bytes[first + 1]), 0x80u) << "a one-byte skip";
-    // One millisecond later from there on: the game is seeded from the clock.
+    EXPECT_EQ(bytes[first], static_cast<char>(journalFormat::TICK));
+    EXPECT_LT(static_cast<unsigned char>(bytes[first + 1]), 0x80u) << "a one-byte skip";
     bytes[first + 2] = static_cast<char>(bytes[first + 2] ^ 1);
-    ASSERT_EQ(journalFormat::readJournal(bytes, decoded), journalFormat::ReadStatus::Ok)
+    EXPECT_EQ(journalFormat::readJournal(bytes, decoded), journalFormat::ReadStatus::Ok)
         << "the edited journal still reads";
+    return bytes;
+}
+
+TEST_F(JournalWindowTest, AnEditedTickIsFoundAndReported) {
+    const std::string bytes = withFirstTickEdited();
+    ASSERT_FALSE(HasFailure());
     folder.writeBytes("edited.zbj", bytes);
     auto run = verify(folder, "edited.zbj");
     ASSERT_TRUE(run->result().exited);
@@ -318,7 +345,7 @@ TEST_F(JournalWindowTest, BrokenJournalsEndWithTheirLineAndStatusTwo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         folder.writeBytes(c.name, c.bytes);
-        GameProcess run(server.display(), folder, {"--replay", c.name, "--verify"});
+        GameProcess run("", folder, {"--replay", c.name, "--verify"});
         ASSERT_TRUE(run.waitForExit(START_TIMEOUT_MS));
         ASSERT_TRUE(run.result().exited);
         EXPECT_EQ(run.result().status, 2);
@@ -326,6 +353,107 @@ TEST_F(JournalWindowTest, BrokenJournalsEndWithTheirLineAndStatusTwo) {
         EXPECT_FALSE(folder.exists("data.dat"));
         EXPECT_FALSE(folder.exists(LAST_RUN));
     }
+}
+
+// Checking needs none of the game's files and no X display, and plays no sound:
+// SDL's disk driver would write whatever was mixed.
+TEST_F(JournalWindowTest, ACheckNeedsNoDisplayNoGameFileAndPlaysNoSound) {
+    GameFolder bare;
+    for (const auto& entry : fs::directory_iterator(bare.path())) {
+        fs::remove_all(entry.path());
+    }
+    const std::string journal = committedJournal("four-row-clear.zbj");
+    GameProcess run("", bare, {"--verify", journal},
+                    {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", bare.file("heard.raw")}});
+    ASSERT_TRUE(run.waitForExit(VERIFY_TIMEOUT_MS));
+    expectVerified(run, journal, "1 game: 1000");
+    EXPECT_FALSE(bare.exists("heard.raw")) << "the sound device was opened";
+    EXPECT_EQ(run.standardError(), "");
+}
+
+// One line per journal, in the order given, and the worst status: a journal
+// that cannot be played outweighs one that differs, which outweighs the rest.
+TEST_F(JournalWindowTest, SeveralJournalsAreCheckedInOneCallWithTheWorstStatus) {
+    folder.writeBytes("good.zbj", readFileBytes(committedJournal("escape-at-once.zbj")));
+    folder.writeBytes("edited.zbj", withFirstTickEdited());
+    folder.writeBytes("cut.zbj", folder.readBytes("good.zbj").substr(0, 40));
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> lineStarts;
+    } cases[] = {
+        {{"--verify", "good.zbj", "good.zbj"},
+         0,
+         {"good.zbj: as recorded, 1 game: 0", "good.zbj: as recorded, 1 game: 0"}},
+        {{"--verify", "good.zbj", "edited.zbj", "good.zbj"},
+         1,
+         {"good.zbj: as recorded", "edited.zbj: the run differs at ", "good.zbj: as recorded"}},
+        {{"--replay", "cut.zbj", "edited.zbj", "good.zbj", "--verify"},
+         2,
+         {"edited.zbj: the run differs at ", "good.zbj: as recorded"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1] + " ... " + c.args.back());
+        GameProcess run("", folder, c.args);
+        ASSERT_TRUE(run.waitForExit(VERIFY_TIMEOUT_MS));
+        ASSERT_TRUE(run.result().exited);
+        EXPECT_EQ(run.result().status, c.status);
+        const std::vector<std::string> lines = consoleLines(run.standardOutput());
+        ASSERT_EQ(lines.size(), c.lineStarts.size()) << run.standardOutput();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].rfind(c.lineStarts[i], 0), 0u) << lines[i];
+        }
+        const bool cutGiven = std::find(c.args.begin(), c.args.end(), "cut.zbj") != c.args.end();
+        EXPECT_EQ(run.standardError(), cutGiven ? "cut.zbj: is truncated\n" : "");
+    }
+}
+
+// The scripted player's games, whose clears are known: six single rows for 600,
+// and nine bricks beside a well, then an upright I for four rows at once.
+TEST_F(JournalWindowTest, StatisticsFollowAVerdictOfAsRecordedOnly) {
+    const std::string rows = committedJournal("row-clears.zbj");
+    const std::string four = committedJournal("four-row-clear.zbj");
+    folder.writeBytes("edited.zbj", withFirstTickEdited());
+    GameProcess run("", folder, {"--verify", "--stats", rows, "edited.zbj", four});
+    ASSERT_TRUE(run.waitForExit(VERIFY_TIMEOUT_MS));
+    EXPECT_EQ(run.result().status, 1);
+    const std::vector<std::string> lines = consoleLines(run.standardOutput());
+    ASSERT_EQ(lines.size(), 5u) << run.standardOutput();
+    EXPECT_EQ(lines[0], rows + ": as recorded, 1 game: 600");
+    EXPECT_EQ(lines[1].rfind(rows + ": game 1: 600 points, rows cleared 6 by one, 0 by two, 0 by "
+                                    "three, 0 by four, bricks landed ",
+                             0),
+              0u)
+        << lines[1];
+    EXPECT_EQ(lines[2].rfind("edited.zbj: the run differs at ", 0), 0u) << "and nothing more";
+    EXPECT_EQ(lines[3], four + ": as recorded, 1 game: 1000");
+    EXPECT_EQ(lines[4].rfind(four + ": game 1: 1000 points, rows cleared 0 by one, 0 by two, 0 "
+                                    "by three, 1 by four, bricks landed ",
+                             0),
+              0u)
+        << lines[4];
+    // One long brick landed: the upright I in the well.
+    for (const char* word : {" 1 I ", " bricks a minute"}) {
+        EXPECT_NE(lines[4].find(word), std::string::npos) << word;
+    }
+}
+
+TEST_F(JournalWindowTest, JsonGivesOneObjectPerJournalWithItsGamesWhenAsRecorded) {
+    const std::string four = committedJournal("four-row-clear.zbj");
+    GameProcess run("", folder, {"--verify", "--json", four, "missing.zbj"});
+    ASSERT_TRUE(run.waitForExit(VERIFY_TIMEOUT_MS));
+    EXPECT_EQ(run.result().status, 2);
+    const std::vector<std::string> lines = consoleLines(run.standardOutput());
+    ASSERT_EQ(lines.size(), 2u) << run.standardOutput();
+    const std::string played = "{\"journal\":\"" + four +
+                               "\",\"status\":0,\"verdict\":\"as recorded, 1 game: 1000\","
+                               "\"games\":[{\"score\":1000,\"rowsCleared\":[0,0,0,1],"
+                               "\"bricksLanded\":{";
+    EXPECT_EQ(lines[0].rfind(played, 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("\"lengthMs\":"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].back(), '}');
+    EXPECT_EQ(lines[1], "{\"journal\":\"missing.zbj\",\"status\":2,\"verdict\":\"cannot read "
+                        "the journal (No such file or directory)\"}");
 }
 
 // Not a check: with ZORBLAX_RECORD_JOURNALS set to a folder, plays one of these
