@@ -89,14 +89,14 @@ std::string gameJson(const GameStats& game) {
            ",\"bricksPerMinute\":" + oneDecimal(game.bricksPerMinute()) + "}";
 }
 
-// One journal's object; the games' statistics only for a run as recorded.
+// One journal's object; the run's length and games only for a run as recorded.
 std::string journalJson(const std::string& journal, int status, const std::string& verdict,
-                        const std::vector<GameStats>* games) {
+                        const std::vector<GameStats>* games, std::uint32_t runMs = 0) {
     std::string json = "{\"journal\":" + jsonString(journal) +
                        ",\"status\":" + std::to_string(status) +
                        ",\"verdict\":" + jsonString(verdict);
     if (games != nullptr) {
-        json += ",\"games\":[";
+        json += ",\"runMs\":" + std::to_string(runMs) + ",\"games\":[";
         for (std::size_t i = 0; i < games->size(); ++i) {
             json += (i == 0 ? "" : ",") + gameJson((*games)[i]);
         }
@@ -115,7 +115,7 @@ void reportAtExit() {
     if (check.json) {
         std::fprintf(check.report, "%s\n",
                      journalJson(check.journal, verdict.status, verdict.text,
-                                 asRecorded ? &check.games : nullptr)
+                                 asRecorded ? &check.games : nullptr, verdict.runMs)
                          .c_str());
     } else if (check.stats && asRecorded) {
         for (std::size_t i = 0; i < check.games.size(); ++i) {

@@ -42,6 +42,8 @@ struct Verdict {
     bool given = false;
     int status = 0;
     std::string text;
+    // A run as recorded: its length by its own clock, from its first reading to its end.
+    std::uint32_t runMs = 0;
 };
 const Verdict& verdict();
 

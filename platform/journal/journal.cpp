@@ -85,9 +85,9 @@ void sendVerdictsTo(std::FILE* stream) {
     verdictStreamChosen = true;
 }
 
-void giveVerdict(const std::string& journalName, int status, const std::string& text,
-                 bool said) {
-    lastVerdict = {true, status, text};
+void giveVerdict(const std::string& journalName, int status, const std::string& text, bool said,
+                 std::uint32_t runMs) {
+    lastVerdict = {true, status, text, runMs};
     std::FILE* out = verdictStreamChosen ? verdictStream : stdout;
     if (said && out != nullptr) {
         std::fprintf(out, "%s: %s\n", journalName.c_str(), text.c_str());

@@ -18,6 +18,7 @@ void recordTick(std::uint32_t answer);
 void recordSleep(std::uint32_t milliseconds);
 
 // The replayer's end: notes the verdict and, when `said`, prints its line.
-void giveVerdict(const std::string& journalName, int status, const std::string& text, bool said);
+void giveVerdict(const std::string& journalName, int status, const std::string& text, bool said,
+                 std::uint32_t runMs = 0);
 
 } // namespace journal

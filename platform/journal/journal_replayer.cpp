@@ -61,6 +61,10 @@ std::uint32_t JournalReplayer::tick() {
     const Record* record = nextCall(CallKind::Tick, 0);
     const std::uint32_t answer = prediction.tick() + (record != nullptr ? record->value : 0);
     prediction.setTick(answer);
+    if (!ticked) {
+        ticked = true;
+        firstTick = answer;
+    }
     return answer;
 }
 
@@ -209,6 +213,7 @@ int JournalReplayer::endOfRun(int status) {
     if (journalFormat::tableDigest(table) != journal.trailer.tableDigest) {
         return differsAtEnd("the high-score table is not the recorded one");
     }
-    ::journal::giveVerdict(name, status, "as recorded, " + recorded, sayAsRecorded);
+    ::journal::giveVerdict(name, status, "as recorded, " + recorded, sayAsRecorded,
+                           ticked ? prediction.tick() - firstTick : 0);
     return status;
 }

@@ -58,5 +58,8 @@ class JournalReplayer {
     std::uint32_t digest = journalFormat::CALL_DIGEST_START;
     journalFormat::Prediction prediction;
     std::vector<std::int32_t> scores;
+    // The run's first clock reading, for its length in time.
+    bool ticked = false;
+    std::uint32_t firstTick = 0;
     std::string table;
 };

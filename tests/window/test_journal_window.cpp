@@ -447,9 +447,11 @@ TEST_F(JournalWindowTest, JsonGivesOneObjectPerJournalWithItsGamesWhenAsRecorded
     ASSERT_EQ(lines.size(), 2u) << run.standardOutput();
     const std::string played = "{\"journal\":\"" + four +
                                "\",\"status\":0,\"verdict\":\"as recorded, 1 game: 1000\","
-                               "\"games\":[{\"score\":1000,\"rowsCleared\":[0,0,0,1],"
+                               "\"runMs\":";
+    const std::string game = "\"games\":[{\"score\":1000,\"rowsCleared\":[0,0,0,1],"
                                "\"bricksLanded\":{";
     EXPECT_EQ(lines[0].rfind(played, 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(game), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("\"lengthMs\":"), std::string::npos) << lines[0];
     EXPECT_EQ(lines[0].back(), '}');
     EXPECT_EQ(lines[1], "{\"journal\":\"missing.zbj\",\"status\":2,\"verdict\":\"cannot read "
