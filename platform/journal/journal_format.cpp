@@ -516,7 +516,16 @@ ReadStatus readCountedCalls(Cursor& in, CountedCalls& counted) {
         return failure(in);
     }
     // A kind of call this game does not make: a newer game wrote it.
-    return (counted.kinds & ~GAME_CALL_KINDS) != 0 ? ReadStatus::NewerVersion : ReadStatus::Ok;
+    if ((counted.kinds & ~GAME_CALL_KINDS) != 0) {
+        return ReadStatus::NewerVersion;
+    }
+    // Every release counts at least these (keys are only ever added); a journal
+    // that counted fewer would leave its replay spinning on calls it never counts.
+    const bool firstKeys =
+        std::all_of(std::begin(GAME_KEYS), std::begin(GAME_KEYS) + FIRST_FORMATS_KEY_COUNT,
+                    [&counted](int key) { return counted.placeOf(key) >= 0; });
+    return firstKeys && (counted.kinds & GAME_CALL_KINDS) == GAME_CALL_KINDS ? ReadStatus::Ok
+                                                                             : ReadStatus::Corrupt;
 }
 
 ReadStatus readHeader(const std::string& bytes, Cursor& in, Header& header) {

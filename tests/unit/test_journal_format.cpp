@@ -340,6 +340,13 @@ CountedCalls countingKeys(std::vector<int> keys, std::uint32_t kinds = GAME_CALL
     return counted;
 }
 
+// The game's keys, then `more`.
+std::vector<int> gameKeysAnd(std::vector<int> more) {
+    std::vector<int> keys(std::begin(GAME_KEYS), std::end(GAME_KEYS));
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+}
+
 TEST(JournalFormatTest, TheCountedCallsAreBoundedAndEveryRecordIsOfACountedCall) {
     std::vector<int> manyKeys;
     for (int key = 1; key <= static_cast<int>(MAX_COUNTED_KEYS); ++key) {
@@ -361,7 +368,7 @@ TEST(JournalFormatTest, TheCountedCallsAreBoundedAndEveryRecordIsOfACountedCall)
         {"as written", countingVarietyKeys(), countingVarietyKeys(), ReadStatus::Ok},
         {"as many keys as a journal may count", countingKeys(manyKeys), gameKeys, ReadStatus::Ok},
         {"one key more", countingKeys(tooManyKeys), gameKeys, ReadStatus::Corrupt},
-        {"a key counted twice", countingKeys({0x25, 0x28, 0x25}), gameKeys, ReadStatus::Corrupt},
+        {"a key counted twice", countingKeys(gameKeysAnd({0x25})), gameKeys, ReadStatus::Corrupt},
         {"a kind of call this game does not make",
          countingKeys(manyKeys, GAME_CALL_KINDS | 1u << 3), gameKeys, ReadStatus::NewerVersion},
         {"a long key record of a key it does not count", gameKeys, countingVarietyKeys(),
@@ -448,13 +455,17 @@ TEST(JournalFormatTest, PollsOfKeysTheJournalDoesNotCountAreUpAndLeaveTheReplayA
 // records the same journal as one that did not.
 TEST(JournalFormatTest, CallsTheJournalDoesNotCountAreNotWritten) {
     const std::vector<Call> calls = varietyOfCalls(6, 3000);
+    // A journal that leaves out a kind is written the same way, but no game
+    // reads it: every release counts the three kinds.
     const struct {
         const char* what;
         CountedCalls counted;
+        ReadStatus status;
     } cases[] = {
-        {"the game's keys", CountedCalls()},
-        {"no sleeps", countingKeys(std::vector<int>(std::begin(GAME_KEYS), std::end(GAME_KEYS)),
-                                   kindBit(CallKind::Key) | kindBit(CallKind::Tick))},
+        {"the game's keys", CountedCalls(), ReadStatus::Ok},
+        {"no sleeps",
+         countingKeys(gameKeysAnd({}), kindBit(CallKind::Key) | kindBit(CallKind::Tick)),
+         ReadStatus::Corrupt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -471,7 +482,10 @@ TEST(JournalFormatTest, CallsTheJournalDoesNotCountAreNotWritten) {
         const std::string bytes = journalOf(calls, header);
         EXPECT_EQ(bytes, journalOf(counted, header));
         Journal journal;
-        ASSERT_EQ(readJournal(bytes, journal), ReadStatus::Ok);
+        ASSERT_EQ(readJournal(bytes, journal), c.status);
+        if (c.status != ReadStatus::Ok) {
+            continue;
+        }
         // Every call replayed: the uncounted ones answered as if never made.
         JournalReplayer replayer("r", journal, false);
         for (std::size_t i = 0; i < calls.size(); ++i) {
@@ -792,6 +806,30 @@ TEST(JournalCheckpointTest, AHostileJournalIsRefusedAfterFewRecords) {
         EXPECT_EQ(readJournal(c.bytes, journal), ReadStatus::Corrupt);
         EXPECT_LE(journal.records.size(), c.records);
     }
+}
+
+// Every release counts at least the first eight game keys and the three kinds,
+// so a journal's calls end its replay; one that counts fewer is corrupt.
+TEST(JournalCountedCallsTest, AJournalLeavingOutAGameKeyOrAKindIsCorrupt) {
+    const auto status = [](const CountedCalls& counted) {
+        Journal journal;
+        return readJournal(encodeHeader({"1", TableOutcome::Missing, "", counted}) +
+                               JournalWriter(counted).ending({}),
+                           journal);
+    };
+    for (std::size_t left = 0; left < FIRST_FORMATS_KEY_COUNT; ++left) {
+        std::vector<int> keys = gameKeysAnd({0x41});
+        keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(left));
+        EXPECT_EQ(status(countingKeys(keys)), ReadStatus::Corrupt) << "without key " << left;
+    }
+    for (const CallKind kind : {CallKind::Key, CallKind::Tick, CallKind::Sleep}) {
+        EXPECT_EQ(status(countingKeys(gameKeysAnd({}), GAME_CALL_KINDS & ~kindBit(kind))),
+                  ReadStatus::Corrupt)
+            << "without kind " << static_cast<int>(kind);
+    }
+    std::vector<int> reordered = gameKeysAnd({0x41, 0x300});
+    std::reverse(reordered.begin(), reordered.end());
+    EXPECT_EQ(status(countingKeys(reordered)), ReadStatus::Ok) << "all of them, in any order";
 }
 
 } // namespace
