@@ -202,13 +202,18 @@ bool readRecord(Cursor& in, std::uint8_t code, const CountedCalls& counted, Pred
     return true;
 }
 
+// Whether the record answers a counted call itself (a table read and a
+// checkpoint come between calls).
+bool answersCall(const Record& record) {
+    return record.type == Record::Type::Key || record.type == Record::Type::Tick;
+}
+
 // Counts the calls between frame ticks as the writer does, for FRAMES records:
 // their frame ticks come as many calls apart as the last two frame ticks did.
 class FrameCalls {
   public:
     void add(const Record& record) {
-        const bool call = record.type == Record::Type::Key || record.type == Record::Type::Tick;
-        sinceFrame += record.skip + (call ? 1 : 0);
+        sinceFrame += record.skip + (answersCall(record) ? 1 : 0);
         if (record.type == Record::Type::Tick && isFrameTick(record.value)) {
             period = sinceFrame;
             sinceFrame = 0;
@@ -511,7 +516,16 @@ ReadStatus readCountedCalls(Cursor& in, CountedCalls& counted) {
         return failure(in);
     }
     // A kind of call this game does not make: a newer game wrote it.
-    return (counted.kinds & ~GAME_CALL_KINDS) != 0 ? ReadStatus::NewerVersion : ReadStatus::Ok;
+    if ((counted.kinds & ~GAME_CALL_KINDS) != 0) {
+        return ReadStatus::NewerVersion;
+    }
+    // Every release counts at least these (keys are only ever added); a journal
+    // that counted fewer would leave its replay spinning on calls it never counts.
+    const bool firstKeys =
+        std::all_of(std::begin(GAME_KEYS), std::begin(GAME_KEYS) + FIRST_FORMATS_KEY_COUNT,
+                    [&counted](int key) { return counted.placeOf(key) >= 0; });
+    return firstKeys && (counted.kinds & GAME_CALL_KINDS) == GAME_CALL_KINDS ? ReadStatus::Ok
+                                                                             : ReadStatus::Corrupt;
 }
 
 ReadStatus readHeader(const std::string& bytes, Cursor& in, Header& header) {
@@ -581,10 +595,26 @@ ReadStatus readRecords(Cursor& in, Journal& journal) {
     std::uint32_t carried = 0;
     RecentCodes recent;
     std::uint32_t copiesLeft = 0;
-    // Takes one decoded record; false when the journal holds too many or its
-    // call is one the journal does not count.
+    // The writer puts a checkpoint right after every interval-th counted call,
+    // so fewer than `interval` calls follow the last one. Held to that, a
+    // journal's bytes bound its replay: calls <= interval x (checkpoints + 1),
+    // and every checkpoint costs at least 6 bytes.
+    const std::uint64_t interval = checkpointCalls(journal.header.formatVersion);
+    std::uint64_t sinceCheckpoint = 0; // counted calls since the last checkpoint, runs not yet in
+    // Takes one decoded record; false when the journal holds too many, its
+    // call is one the journal does not count, or it is out of place among
+    // the checkpoints.
     auto add = [&](const Record& record) {
         if (journal.records.size() == MAX_RECORDS || !countsRecord(counted, record)) {
+            return false;
+        }
+        sinceCheckpoint += std::uint64_t{record.skip} + (answersCall(record) ? 1 : 0);
+        if (record.type == Record::Type::Checkpoint) {
+            if (sinceCheckpoint != interval) {
+                return false;
+            }
+            sinceCheckpoint = 0;
+        } else if (sinceCheckpoint > interval) {
             return false;
         }
         frameCalls.add(record);
@@ -603,6 +633,9 @@ ReadStatus readRecords(Cursor& in, Journal& journal) {
             return failure(in);
         }
         if (code == END_OF_RECORDS) {
+            if (sinceCheckpoint + carried >= interval) {
+                return ReadStatus::Corrupt; // its checkpoint is missing
+            }
             journal.trailingCalls = carried;
             return ReadStatus::Ok;
         }
@@ -611,8 +644,11 @@ ReadStatus readRecords(Cursor& in, Journal& journal) {
             if (in.failed() || copiesLeft <= COPIES_AS_BYTES_MAX) {
                 return in.truncated ? ReadStatus::Truncated : ReadStatus::Corrupt;
             }
+            // Every one-byte record answers at least one call, and none is a
+            // checkpoint: copies past the interval are refused unexpanded.
             if (recent.threeBack() == RecentCodes::NONE ||
-                copiesLeft > MAX_RECORDS - journal.records.size()) {
+                copiesLeft > MAX_RECORDS - journal.records.size() ||
+                copiesLeft > interval - sinceCheckpoint - carried) {
                 return ReadStatus::Corrupt;
             }
             continue;
@@ -620,7 +656,7 @@ ReadStatus readRecords(Cursor& in, Journal& journal) {
         if (code == RUN) {
             recent.push(RecentCodes::NONE);
             const std::uint32_t run = in.varint();
-            if (run == 0 || carried + run < carried) {
+            if (run == 0 || sinceCheckpoint + carried + run > interval) {
                 return in.truncated ? ReadStatus::Truncated : ReadStatus::Corrupt;
             }
             carried += run;

@@ -43,6 +43,12 @@ constexpr std::size_t MAX_RECORDS = std::size_t{1} << 22;
 // replay that asks in another order is caught within this many calls (about
 // eight seconds of play), and at the latest by the trailer's digest of all calls.
 constexpr std::uint32_t CHECKPOINT_CALLS = 4096;
+// Format 1 wrote one every 1024 calls; format 2 went to CHECKPOINT_CALLS.
+constexpr std::uint32_t FIRST_FORMAT_CHECKPOINT_CALLS = 1024;
+// The calls between checkpoints in a journal of `formatVersion`.
+constexpr std::uint32_t checkpointCalls(std::uint8_t formatVersion) {
+    return formatVersion < FRAMES_VERSION ? FIRST_FORMAT_CHECKPOINT_CALLS : CHECKPOINT_CALLS;
+}
 
 // Record codes: one byte, then the fields below (varint: LEB128, at most 32 bits).
 enum Code : std::uint8_t {
@@ -172,7 +178,8 @@ struct Journal {
 
 enum class ReadStatus { Ok, Empty, Foreign, NewerVersion, Truncated, Corrupt };
 
-// Decodes a whole journal; on anything but Ok, `journal` is left unspecified.
+// Decodes a whole journal; on anything but Ok, `journal` holds no more than
+// was decoded before the fault.
 ReadStatus readJournal(const std::string& bytes, Journal& journal);
 // What is wrong, for the console: "is empty", "is truncated", ...
 const char* describe(ReadStatus status);

@@ -6,13 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
+
+namespace journalFormat {
+
+// A status in a failure's message as the console says it.
+void PrintTo(ReadStatus status, std::ostream* out) {
+    *out << describe(status);
+}
+
+} // namespace journalFormat
 
 namespace {
 
@@ -327,6 +340,13 @@ CountedCalls countingKeys(std::vector<int> keys, std::uint32_t kinds = GAME_CALL
     return counted;
 }
 
+// The game's keys, then `more`.
+std::vector<int> gameKeysAnd(std::vector<int> more) {
+    std::vector<int> keys(std::begin(GAME_KEYS), std::end(GAME_KEYS));
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+}
+
 TEST(JournalFormatTest, TheCountedCallsAreBoundedAndEveryRecordIsOfACountedCall) {
     std::vector<int> manyKeys;
     for (int key = 1; key <= static_cast<int>(MAX_COUNTED_KEYS); ++key) {
@@ -348,7 +368,7 @@ TEST(JournalFormatTest, TheCountedCallsAreBoundedAndEveryRecordIsOfACountedCall)
         {"as written", countingVarietyKeys(), countingVarietyKeys(), ReadStatus::Ok},
         {"as many keys as a journal may count", countingKeys(manyKeys), gameKeys, ReadStatus::Ok},
         {"one key more", countingKeys(tooManyKeys), gameKeys, ReadStatus::Corrupt},
-        {"a key counted twice", countingKeys({0x25, 0x28, 0x25}), gameKeys, ReadStatus::Corrupt},
+        {"a key counted twice", countingKeys(gameKeysAnd({0x25})), gameKeys, ReadStatus::Corrupt},
         {"a kind of call this game does not make",
          countingKeys(manyKeys, GAME_CALL_KINDS | 1u << 3), gameKeys, ReadStatus::NewerVersion},
         {"a long key record of a key it does not count", gameKeys, countingVarietyKeys(),
@@ -435,13 +455,17 @@ TEST(JournalFormatTest, PollsOfKeysTheJournalDoesNotCountAreUpAndLeaveTheReplayA
 // records the same journal as one that did not.
 TEST(JournalFormatTest, CallsTheJournalDoesNotCountAreNotWritten) {
     const std::vector<Call> calls = varietyOfCalls(6, 3000);
+    // A journal that leaves out a kind is written the same way, but no game
+    // reads it: every release counts the three kinds.
     const struct {
         const char* what;
         CountedCalls counted;
+        ReadStatus status;
     } cases[] = {
-        {"the game's keys", CountedCalls()},
-        {"no sleeps", countingKeys(std::vector<int>(std::begin(GAME_KEYS), std::end(GAME_KEYS)),
-                                   kindBit(CallKind::Key) | kindBit(CallKind::Tick))},
+        {"the game's keys", CountedCalls(), ReadStatus::Ok},
+        {"no sleeps",
+         countingKeys(gameKeysAnd({}), kindBit(CallKind::Key) | kindBit(CallKind::Tick)),
+         ReadStatus::Corrupt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -458,7 +482,10 @@ TEST(JournalFormatTest, CallsTheJournalDoesNotCountAreNotWritten) {
         const std::string bytes = journalOf(calls, header);
         EXPECT_EQ(bytes, journalOf(counted, header));
         Journal journal;
-        ASSERT_EQ(readJournal(bytes, journal), ReadStatus::Ok);
+        ASSERT_EQ(readJournal(bytes, journal), c.status);
+        if (c.status != ReadStatus::Ok) {
+            continue;
+        }
         // Every call replayed: the uncounted ones answered as if never made.
         JournalReplayer replayer("r", journal, false);
         for (std::size_t i = 0; i < calls.size(); ++i) {
@@ -506,6 +533,303 @@ TEST(JournalFormatTest, TheCommittedJournalsCountTheEightGameKeysAndTheThreeKind
         const std::string header = encodeHeader(journal.header);
         EXPECT_EQ(bytes.compare(0, header.size(), header), 0);
     }
+}
+
+// Checkpoints: the writer puts one right after every interval-th counted call,
+// and a reader refuses a journal that does otherwise, so that a few edited
+// bytes cannot claim a replay of millions of calls.
+
+// The counted calls before each checkpoint, and after the last: whether each
+// comes at its multiple of the interval, and fewer than an interval follow it.
+void expectCheckpointsInPlace(const Journal& journal) {
+    const std::uint64_t interval = checkpointCalls(journal.header.formatVersion);
+    std::uint64_t calls = 0;
+    std::uint64_t checkpoints = 0;
+    for (const Record& record : journal.records) {
+        calls += record.skip;
+        if (record.type == Record::Type::Checkpoint) {
+            ++checkpoints;
+            ASSERT_EQ(calls, checkpoints * interval) << "checkpoint " << checkpoints;
+        } else if (record.type != Record::Type::TableRead) {
+            ++calls;
+        }
+    }
+    calls += journal.trailingCalls;
+    EXPECT_LT(calls - checkpoints * interval, interval) << "calls after the last checkpoint";
+}
+
+std::string readCommitted(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every journal committed, of each format, keeps to it (the first format with
+// its own interval), and so reads.
+TEST(JournalCheckpointTest, EveryCommittedJournalHasItsCheckpointsInPlaceAndReads) {
+    std::vector<int> versions;
+    for (const auto& entry : std::filesystem::directory_iterator(ZORBLAX_JOURNALS_DIR)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        Journal journal;
+        ASSERT_EQ(readJournal(readCommitted(entry.path().string()), journal), ReadStatus::Ok);
+        expectCheckpointsInPlace(journal);
+        versions.push_back(journal.header.formatVersion);
+    }
+    EXPECT_GE(versions.size(), 7u);
+    for (const int version : {1, 2, 3}) {
+        EXPECT_NE(std::find(versions.begin(), versions.end(), version), versions.end()) << version;
+    }
+}
+
+// A still screen: for each refresh the keys polled unchanged, a sleep and the
+// tick it predicts, long stretches of predicted calls.
+std::vector<Call> stillScreen(int refreshes, std::uint32_t& now) {
+    std::vector<Call> calls;
+    for (int refresh = 0; refresh < refreshes; ++refresh) {
+        for (const int key : GAME_KEYS) {
+            calls.push_back({CallKind::Key, key, 0});
+        }
+        calls.push_back({CallKind::Sleep, 0, 16});
+        now += 16;
+        calls.push_back({CallKind::Tick, 0, now});
+    }
+    return calls;
+}
+
+// Several intervals of a run: frames with presses, a still screen, frames that
+// repeat every three, then a variety of everything.
+std::vector<Call> severalIntervals() {
+    std::vector<Call> calls = steadyFrames(700, 8);
+    std::uint32_t now = calls.back().value + 1000;
+    for (const Call& call : stillScreen(2000, now)) {
+        calls.push_back(call);
+    }
+    for (Call call : framesAt60Hz(2000)) {
+        if (call.kind == CallKind::Tick) {
+            call.value += now;
+        }
+        calls.push_back(call);
+    }
+    for (const Call& call : varietyOfCalls(8, 2 * CHECKPOINT_CALLS + 5)) {
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+// A recorder takes the records as it goes and may end its journal at any
+// call, on a checkpoint's own call too: each journal so far reads, keeps its
+// checkpoints in place and replays its calls to the end.
+TEST(JournalCheckpointTest, TheWritersJournalsHaveTheirCheckpointsInPlaceWhereverTheyEnd) {
+    const std::vector<Call> calls = severalIntervals();
+    ASSERT_GT(calls.size(), 8 * CHECKPOINT_CALLS);
+    std::vector<std::size_t> ends = {0,
+                                     1,
+                                     CHECKPOINT_CALLS - 1,
+                                     CHECKPOINT_CALLS,
+                                     CHECKPOINT_CALLS + 1,
+                                     3 * CHECKPOINT_CALLS,
+                                     5 * CHECKPOINT_CALLS - 1,
+                                     5 * CHECKPOINT_CALLS,
+                                     8 * CHECKPOINT_CALLS,
+                                     calls.size()};
+    std::mt19937 random(9);
+    for (int i = 0; i < 6; ++i) {
+        ends.push_back(random() % calls.size());
+    }
+    std::sort(ends.begin(), ends.end());
+
+    JournalWriter writer(VARIETY_HEADER.counted);
+    std::string records;
+    std::size_t made = 0;
+    for (const std::size_t end : ends) {
+        SCOPED_TRACE(end);
+        for (; made < end; ++made) {
+            write(writer, calls[made]);
+        }
+        records += writer.takeRecords();
+        Journal journal;
+        ASSERT_EQ(
+            readJournal(encodeHeader(VARIETY_HEADER) + records + writer.ending(TRAILER), journal),
+            ReadStatus::Ok);
+        expectCheckpointsInPlace(journal);
+        if (end == calls.size()) {
+            const auto reachedByAStillScreen = [](const Record& record) {
+                return record.type == Record::Type::Checkpoint &&
+                       record.skip > CHECKPOINT_CALLS / 2;
+            };
+            EXPECT_TRUE(
+                std::any_of(journal.records.begin(), journal.records.end(), reachedByAStillScreen))
+                << "a checkpoint after a long stretch of predicted calls";
+        }
+        if (end > 0 && end % CHECKPOINT_CALLS == 0) {
+            ASSERT_FALSE(journal.records.empty());
+            EXPECT_EQ(journal.records.back().type, Record::Type::Checkpoint);
+            EXPECT_EQ(journal.trailingCalls, 0u);
+        }
+        JournalReplayer replayer("r", journal, false);
+        for (std::size_t i = 0; i < end; ++i) {
+            ASSERT_TRUE(replayedAsRecorded(replayer, calls[i])) << "call " << i;
+        }
+        EXPECT_EQ(endedAsRecorded(replayer), 0);
+    }
+}
+
+// Hand-written records: the pieces.
+std::string varint(std::uint32_t value) {
+    std::string bytes;
+    for (; value >= 0x80; value >>= 7) {
+        bytes.push_back(static_cast<char>((value & 0x7F) | 0x80));
+    }
+    bytes.push_back(static_cast<char>(value));
+    return bytes;
+}
+
+std::string code(Code code) {
+    return std::string(1, static_cast<char>(code));
+}
+
+std::string run(std::uint32_t calls) {
+    return code(RUN) + varint(calls);
+}
+
+std::string checkpoint(std::uint32_t skip) {
+    return code(CHECKPOINT) + varint(skip) + std::string(4, '\0');
+}
+
+std::string frameTick(std::uint32_t skip) {
+    return code(TICK) + varint(skip) + varint(20);
+}
+
+std::string copies(std::uint32_t count) {
+    return code(COPY) + varint(count);
+}
+
+// Left (the counted key at place 4) down or up after no predicted calls.
+const std::string TOGGLE_LEFT(1, static_cast<char>(TOGGLE_FIRST | 4));
+// Three frame ticks, each as far after the one before as it was after its own.
+const std::string SAME_THREE_FRAMES(1, static_cast<char>(FRAMES_FIRST + 1 + 3 + 9));
+
+std::string times(int count, const std::string& bytes) {
+    std::string all;
+    for (int i = 0; i < count; ++i) {
+        all += bytes;
+    }
+    return all;
+}
+
+// `records` in a journal of `version` that counts the game's calls.
+std::string withRecords(const std::string& records, std::uint8_t version = FORMAT_VERSION) {
+    return encodeHeader({"1", TableOutcome::Missing, "", CountedCalls(), version}) + records +
+           JournalWriter().ending(TRAILER);
+}
+
+TEST(JournalCheckpointTest, CallsOutOfPlaceAmongTheCheckpointsAreCorrupt) {
+    constexpr std::uint32_t N = CHECKPOINT_CALLS;
+    constexpr std::uint32_t FIRST_N = FIRST_FORMAT_CHECKPOINT_CALLS;
+    const struct {
+        const char* what;
+        std::uint8_t version;
+        std::string records;
+        ReadStatus status;
+    } cases[] = {
+        {"calls up to one short of a checkpoint", 3, run(N - 1), ReadStatus::Ok},
+        {"a whole interval of calls and no checkpoint", 3, run(N), ReadStatus::Corrupt},
+        {"a run of a million calls", 3, run(1000000), ReadStatus::Corrupt},
+        {"a run of 4,294,901,760 calls", 3, run(4294901760u), ReadStatus::Corrupt},
+        {"the same run before a key", 3, run(4294901760u) + TOGGLE_LEFT, ReadStatus::Corrupt},
+        {"runs adding up past 32 bits", 3, run(4294901760u) + run(65536), ReadStatus::Corrupt},
+        {"a checkpoint in place after a run", 3, run(N) + checkpoint(0), ReadStatus::Ok},
+        {"a checkpoint in place by its skip", 3, checkpoint(N) + checkpoint(N) + run(N - 1),
+         ReadStatus::Ok},
+        {"a checkpoint a call early", 3, checkpoint(N - 1), ReadStatus::Corrupt},
+        {"a checkpoint a call late", 3, run(N) + TOGGLE_LEFT + checkpoint(0), ReadStatus::Corrupt},
+        {"a second checkpoint a call early", 3, checkpoint(N) + checkpoint(N - 1),
+         ReadStatus::Corrupt},
+        {"a whole interval after the last checkpoint", 3, checkpoint(N) + run(N),
+         ReadStatus::Corrupt},
+        {"a tick's skip up to its checkpoint", 3, frameTick(N - 1) + checkpoint(0), ReadStatus::Ok},
+        {"a tick's skip past it", 3, frameTick(N) + checkpoint(0), ReadStatus::Corrupt},
+        {"a key's skip past it", 3, code(KEY) + varint(5000) + varint(0x25) + varint(1),
+         ReadStatus::Corrupt},
+        {"a table read's skip past it", 3, code(TABLE_READ) + varint(N + 1) + '\0' + '\0',
+         ReadStatus::Corrupt},
+        // Two frame ticks 16 calls apart, then three more as far apart.
+        {"three frames up to a checkpoint", 3,
+         frameTick(N - 65) + frameTick(15) + SAME_THREE_FRAMES + checkpoint(0), ReadStatus::Ok},
+        {"three frames past it", 3,
+         frameTick(N - 49) + frameTick(15) + SAME_THREE_FRAMES + checkpoint(0),
+         ReadStatus::Corrupt},
+        {"copies up to a checkpoint", 3, times(3, TOGGLE_LEFT) + copies(N - 3) + checkpoint(0),
+         ReadStatus::Ok},
+        {"copies a call past it", 3, times(3, TOGGLE_LEFT) + copies(N - 2) + checkpoint(0),
+         ReadStatus::Corrupt},
+        {"a copy of a million", 3, times(3, TOGGLE_LEFT) + copies(1000000), ReadStatus::Corrupt},
+        {"the first format's interval", 1, checkpoint(FIRST_N) + run(FIRST_N - 1), ReadStatus::Ok},
+        {"the first format: a whole interval after its checkpoint", 1,
+         checkpoint(FIRST_N) + run(FIRST_N), ReadStatus::Corrupt},
+        {"the first format: a later format's checkpoint", 1, checkpoint(N), ReadStatus::Corrupt},
+        {"the second format's interval", 2, checkpoint(N) + run(N - 1), ReadStatus::Ok},
+        {"the second format: the first's checkpoint", 2, checkpoint(FIRST_N), ReadStatus::Corrupt},
+    };
+    for (const auto& c : cases) {
+        Journal journal;
+        EXPECT_EQ(readJournal(withRecords(c.records, c.version), journal), c.status) << c.what;
+    }
+}
+
+// However many calls a journal's records claim, it is refused within one
+// interval of calls, after a few records decoded.
+TEST(JournalCheckpointTest, AHostileJournalIsRefusedAfterFewRecords) {
+    const std::string committed =
+        readCommitted(std::string(ZORBLAX_JOURNALS_DIR) + "/game-to-the-top.zbj");
+    Journal decoded;
+    ASSERT_EQ(readJournal(committed, decoded), ReadStatus::Ok);
+    std::string hugeRun = committed;
+    hugeRun.insert(encodeHeader(decoded.header).size(), run(4294901760u));
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::size_t records; // at most
+    } cases[] = {
+        {"a committed journal with a huge run first", hugeRun, 0},
+        {"a copy of a million keys", withRecords(times(3, TOGGLE_LEFT) + copies(1000000)), 3},
+        // Each copy is three frames of 16 calls: more than the interval in calls
+        // long before the copies run out.
+        {"a copy of frames",
+         withRecords(frameTick(15) + frameTick(15) + times(3, SAME_THREE_FRAMES) + copies(3000)),
+         CHECKPOINT_CALLS / 16},
+        {"a megabyte of keys and no checkpoint", withRecords(times(1 << 20, TOGGLE_LEFT)),
+         CHECKPOINT_CALLS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Journal journal;
+        EXPECT_EQ(readJournal(c.bytes, journal), ReadStatus::Corrupt);
+        EXPECT_LE(journal.records.size(), c.records);
+    }
+}
+
+// Every release counts at least the first eight game keys and the three kinds,
+// so a journal's calls end its replay; one that counts fewer is corrupt.
+TEST(JournalCountedCallsTest, AJournalLeavingOutAGameKeyOrAKindIsCorrupt) {
+    const auto status = [](const CountedCalls& counted) {
+        Journal journal;
+        return readJournal(encodeHeader({"1", TableOutcome::Missing, "", counted}) +
+                               JournalWriter(counted).ending({}),
+                           journal);
+    };
+    for (std::size_t left = 0; left < FIRST_FORMATS_KEY_COUNT; ++left) {
+        std::vector<int> keys = gameKeysAnd({0x41});
+        keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(left));
+        EXPECT_EQ(status(countingKeys(keys)), ReadStatus::Corrupt) << "without key " << left;
+    }
+    for (const CallKind kind : {CallKind::Key, CallKind::Tick, CallKind::Sleep}) {
+        EXPECT_EQ(status(countingKeys(gameKeysAnd({}), GAME_CALL_KINDS & ~kindBit(kind))),
+                  ReadStatus::Corrupt)
+            << "without kind " << static_cast<int>(kind);
+    }
+    std::vector<int> reordered = gameKeysAnd({0x41, 0x300});
+    std::reverse(reordered.begin(), reordered.end());
+    EXPECT_EQ(status(countingKeys(reordered)), ReadStatus::Ok) << "all of them, in any order";
 }
 
 } // namespace
