@@ -69,7 +69,8 @@ std::string statsLine(int number, const GameStats& game) {
         line += " " + std::to_string(game.landed[kind]) + " " + BRICK_KIND_LETTERS[kind];
     }
     line += ", longest wait for the long brick " + std::to_string(game.longestLongBrickWait) +
-            (game.longestLongBrickWait == 1 ? " brick, " : " bricks, ") + oneDecimal(game.lengthMs() / 1000.0) + " s long, " +
+            (game.longestLongBrickWait == 1 ? " brick, " : " bricks, ") +
+            oneDecimal(game.lengthMs() / 1000.0) + " s long, " +
             oneDecimal(game.bricksPerMinute()) + " bricks a minute";
     return line;
 }
@@ -139,8 +140,7 @@ void reportAtExit() {
     check.report = fdopen(dup(STDOUT_FILENO), "w");
     const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (check.report == nullptr || nowhere < 0 || dup2(nowhere, STDOUT_FILENO) < 0) {
-        std::fprintf(stderr, "%s: cannot be checked (%s)\n", journal.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "%s: cannot be checked (%s)\n", journal.c_str(), std::strerror(errno));
         _exit(SOME_CANNOT_BE_PLAYED);
     }
     close(nowhere);
@@ -171,8 +171,7 @@ int unfinishedCheck(const std::string& journal, int waitStatus, bool json) {
 int checkOne(const std::string& journal, const CommandLine& commandLine) {
     int verdictPipe[2];
     if (pipe2(verdictPipe, O_CLOEXEC) != 0) {
-        std::fprintf(stderr, "%s: cannot be checked (%s)\n", journal.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "%s: cannot be checked (%s)\n", journal.c_str(), std::strerror(errno));
         return SOME_CANNOT_BE_PLAYED;
     }
     std::fflush(stdout);
@@ -185,8 +184,7 @@ int checkOne(const std::string& journal, const CommandLine& commandLine) {
     close(verdictPipe[1]);
     if (child < 0) {
         close(verdictPipe[0]);
-        std::fprintf(stderr, "%s: cannot be checked (%s)\n", journal.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "%s: cannot be checked (%s)\n", journal.c_str(), std::strerror(errno));
         return SOME_CANNOT_BE_PLAYED;
     }
     char verdict = 0;

@@ -8,10 +8,10 @@ struct CommandLine {
     enum class Action { Play, ShowHelp, ShowVersion, Reject };
     Action action = Action::Play;
     bool windowed = false;
-    bool stretch = false;              // fill the window instead of keeping the 4:3 picture
-    std::string rejected;              // the argument that was not understood
-    std::string rejectReason;          // why, when it is not simply unknown
-    std::string recordFile;            // --record FILE: journal the run there
+    bool stretch = false;                 // fill the window instead of keeping the 4:3 picture
+    std::string rejected;                 // the argument that was not understood
+    std::string rejectReason;             // why, when it is not simply unknown
+    std::string recordFile;               // --record FILE: journal the run there
     std::vector<std::string> replayFiles; // --replay FILE... or --verify FILE...
     bool verify = false;                  // --verify: check the journals
     bool draw = false;                    // --draw: check one in the window, drawing it

@@ -47,7 +47,8 @@ int startReplay(const std::string& path, bool verify) {
     std::string bytes;
     // Not blocking: a FIFO given as the journal is refused like any other non-file.
     if (!files::readWhole(path, MAX_JOURNAL_BYTES, bytes)) {
-        const std::string why = std::string("cannot read the journal (") + std::strerror(errno) + ")";
+        const std::string why =
+            std::string("cannot read the journal (") + std::strerror(errno) + ")";
         std::fprintf(stderr, "%s: %s\n", path.c_str(), why.c_str());
         lastVerdict = {true, EXIT_BAD_JOURNAL, why};
         return EXIT_BAD_JOURNAL;

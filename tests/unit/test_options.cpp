@@ -130,9 +130,9 @@ TEST(CommandLineTest, JournalOptionsTakeTheirFileAndOnlyAReplayIsVerified) {
         {{"--verify"}, "--verify"}, // nothing to verify
         {{"--record", "r.zbj", "--stats"}, "--stats"},
         {{"--replay", "a.zbj", "--json"}, "--json"},
-        {{"--replay", "a.zbj", "b.zbj"}, "b.zbj"},                      // one is watched
-        {{"--verify", "a.zbj", "b.zbj", "--draw"}, "b.zbj"},            // one is drawn
-        {{"--windowed", "a.zbj", "--verify", "b.zbj"}, "a.zbj"},        // no journal yet
+        {{"--replay", "a.zbj", "b.zbj"}, "b.zbj"},               // one is watched
+        {{"--verify", "a.zbj", "b.zbj", "--draw"}, "b.zbj"},     // one is drawn
+        {{"--windowed", "a.zbj", "--verify", "b.zbj"}, "a.zbj"}, // no journal yet
         {{"--record", "a.zbj", "--verify"}, "--verify"},
         {{"--replay", "a.zbj", "--record", "b.zbj"}, "--record"}, // a replay records nothing
     };

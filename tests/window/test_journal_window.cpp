@@ -103,9 +103,9 @@ class JournalWindowTest : public PlayerTest {
         if (checked == Checked::InWindow) {
             args.push_back("--draw");
         }
-        auto run = std::make_unique<GameProcess>(
-            checked == Checked::InWindow ? server.display() : "", where, args,
-            GameProcess::Environment{}, binary);
+        auto run =
+            std::make_unique<GameProcess>(checked == Checked::InWindow ? server.display() : "",
+                                          where, args, GameProcess::Environment{}, binary);
         EXPECT_TRUE(run->waitForExit(VERIFY_TIMEOUT_MS)) << journal;
         return run;
     }
@@ -449,7 +449,7 @@ TEST_F(JournalWindowTest, JsonGivesOneObjectPerJournalWithItsGamesWhenAsRecorded
                                "\",\"status\":0,\"verdict\":\"as recorded, 1 game: 1000\","
                                "\"runMs\":";
     const std::string game = "\"games\":[{\"score\":1000,\"rowsCleared\":[0,0,0,1],"
-                               "\"bricksLanded\":{";
+                             "\"bricksLanded\":{";
     EXPECT_EQ(lines[0].rfind(played, 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find(game), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("\"lengthMs\":"), std::string::npos) << lines[0];
