@@ -57,11 +57,12 @@ for target in "${targets[@]}"; do
     mkdir -p "$found"
     # Each of fuzz_verify's inputs costs a start of the sanitizer build's game, so
     # its inputs stay near the committed journals' size, and its child has its own
-    # time limit below libFuzzer's.
+    # time limit below libFuzzer's. Its coverage is only its own, so every seed is
+    # kept and mutated at full length rather than dropped as adding nothing.
     extra=()
     timeout=$per_input_timeout
     if [[ $target == verify ]]; then
-        extra=(-max_len=8192)
+        extra=(-max_len=8192 -keep_seed=1 -len_control=0)
         timeout=30
     fi
 
