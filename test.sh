@@ -13,7 +13,7 @@ tools/install_deps.sh test
 jobs=$(nproc)
 build=${ZORBLAX_BUILD_DIR:-build}
 asan_build=${ZORBLAX_ASAN_BUILD_DIR:-build-asan}
-# Seconds of fuzzing per target; the three targets run one after another.
+# Seconds of fuzzing per target; the targets run one after another.
 fuzz_seconds=30
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
