@@ -65,7 +65,6 @@ if [[ ! -e $hour || $bot -nt $hour ]]; then
 fi
 
 all_played=$(run_ms "${journals[@]}")
-shortest_played=$(run_ms "$shortest")
 hour_played=$(run_ms "$hour")
 drawn_played=$(run_ms "$drawn")
 for _ in $(seq "$runs"); do
