@@ -43,11 +43,11 @@ verify_ms() {
 
 times_faster() { awk -v played="$1" -v wall="$2" 'BEGIN { printf "%.1f\n", played / (wall > 0 ? wall : 1) }'; }
 
-# An hour of play, game after game, made once: about 10 minutes on two cores
-# at a load average of 8 (the bot's clock, unpaced frames in a 160 x 120 window).
+# An hour of play, game after game (three games), made once: it took 7.7 minutes
+# at a load average of 8 to 14 (the bot's clock, unpaced frames, a 160 x 120 window).
 hour=$build/bench-journals/hour.zbj
 if [[ ! -e $hour || $bot -nt $hour ]]; then
-    echo "Making an hour-long journal with the scripted player (about 10 minutes, once)..."
+    echo "Making an hour-long journal with the scripted player (some minutes, once)..."
     mkdir -p -- "$work/bot" "$(dirname -- "$hour")"
     cp -L -- "$build"/game-files/* "$work/bot/"
     start=$(now_ms)
