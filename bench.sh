@@ -173,6 +173,7 @@ for figure in idle_cpu_percent process_credits_cpu_percent process_game_cpu_perc
   done
 done
 tools/bench/journal_bench.sh "$build" "$game" "$work/data" "$runs"
+tools/bench/verify_bench.sh "$build" "$game" "$work/data" "$runs"
 echo
 echo "Resident memory at the end of a run (medians): $(bench_median rss_anon_mb) MB private," \
   "$(bench_median rss_file_mb) MB mapped files (libraries), $(bench_median rss_shmem_mb) MB shared;" \

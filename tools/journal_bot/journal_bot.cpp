@@ -9,6 +9,8 @@
 // rows: clears rows until ROW_GOAL are gone; four: keeps a well for an upright
 // I until one landing clears four rows. Either then stacks bricks until the game
 // ends, types a name into the table and quits from the menu.
+// With JOURNAL_BOT_RUN_SECONDS=S it plays on instead, game after game, until its
+// clock has run S seconds, then stacks to the top and quits: a long run to time.
 #include "placement.h"
 
 #include "app/shell.h"
@@ -50,6 +52,8 @@ constexpr int BRICK_BUDGET = 40;
 enum class Goal { Rows, FourRows };
 
 Goal goal = Goal::Rows;
+// 0: one game to the goal; else the length of the run by the bot's clock.
+std::uint32_t runMs = 0;
 InputScreen screen = InputScreen::Menu;
 bool screenOpened = false;
 int menuVisits = 0;
@@ -71,6 +75,15 @@ Placement plan;
 
 bool isDue(std::uint32_t at) {
     return clockMs - at < 0x80000000u;
+}
+
+bool longRunOn() {
+    return runMs != 0 && !isDue(CLOCK_START_MS + runMs);
+}
+
+// Whether to stop clearing rows and stack bricks until the game ends.
+bool stackToTop() {
+    return runMs == 0 ? goalReached : !longRunOn();
 }
 
 void loadScript(std::initializer_list<int> keys) {
@@ -187,7 +200,7 @@ int brickKey() {
         return 0;
     }
     noteScore(*game);
-    if (goalReached) {
+    if (stackToTop()) {
         return VK_DOWN;
     }
     BrickPlace place;
@@ -266,7 +279,7 @@ void setInputScreen(InputScreen newScreen) {
     switch (newScreen) {
     case InputScreen::Menu:
         // Play is highlighted at first; Quit is three entries below it.
-        if (menuVisits++ == 0) {
+        if (menuVisits++ == 0 || longRunOn()) {
             loadScript({VK_RETURN});
         } else {
             loadScript({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
@@ -302,6 +315,9 @@ int main(int argc, char** argv) {
         return EXIT_FAILURE;
     }
     goal = std::strcmp(argv[1], "four") == 0 ? Goal::FourRows : Goal::Rows;
+    if (const char* seconds = std::getenv("JOURNAL_BOT_RUN_SECONDS")) {
+        runMs = static_cast<std::uint32_t>(std::strtoul(seconds, nullptr, 10)) * 1000u;
+    }
     std::vector<char*> args = {argv[0], const_cast<char*>("--record"), argv[2],
                                const_cast<char*>("--windowed")};
     for (int i = 3; i < argc; ++i) {

@@ -30,13 +30,14 @@ bench_range() {
 }
 
 # NAME LABEL UNIT TARGET OP: the figure's median and range, and PASS or MISS
-# against the target (empty: none) by OP: <, <= or within (TARGET is LOW-HIGH).
+# against the target (empty: none) by OP: <, <=, >= or within (TARGET is LOW-HIGH).
 bench_row() {
     local value verdict=""
     value=$(bench_median "$1")
     if [[ -n $4 ]]; then
         verdict=$(awk -v v="$value" -v t="$4" -v op="$5" 'BEGIN {
       if (op == "within") { split(t, r, "-"); ok = v >= r[1] && v <= r[2] }
+      else if (op == ">=") ok = v >= t
       else ok = (op == "<") ? v < t : v <= t
       print ok ? "PASS" : "MISS" }')
     fi
