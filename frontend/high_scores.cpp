@@ -76,8 +76,13 @@ void sayFailure(const char* what, const std::string& reason) {
 
 using ReadOutcome = journal::TableOutcome;
 
-// Why the last read of the file failed, for the console.
+// A replay fails a read or a write of the file where its journal says the run's
+// did, and does not know why.
+constexpr const char* REPLAYED_FAILURE = "as when the run was recorded";
+
+// Why the last read or write of the file failed, for the console.
 std::string readFailure;
+std::string writeFailure;
 
 // Up to a whole table of the file's bytes. Never blocks on a pipe or a device
 // put in the table's place.
@@ -95,7 +100,7 @@ ReadOutcome readTableBytes(std::string& bytes) {
 // and a replay is given that instead of reading the player's file. Fills
 // `table` with up to its first 200 bytes, the rest zero.
 ReadOutcome readTableFile(Table& table, std::string& reason) {
-    readFailure = "as when the run was recorded";
+    readFailure = REPLAYED_FAILURE;
     std::string bytes;
     const ReadOutcome outcome = journal::passTableRead(bytes, readTableBytes);
     std::memset(table, 0, sizeof(Table));
@@ -171,14 +176,22 @@ void noteNoLock() {
 
 // Truncating the table and writing it in place would leave an empty or partial
 // table after a crash or a full disk: it is replaced whole.
-bool writeTableFile(const Table& table, std::string& reason) {
-    // A replay's table goes nowhere the player keeps scores.
-    if (!journal::passTableWrite(reinterpret_cast<const char*>(table), sizeof(Table))) {
-        return true;
-    }
-    const std::string bytes(reinterpret_cast<const char*>(table), sizeof(Table));
+bool writeTableBytes(const std::string& bytes) {
     if (!files::replaceWhole(tablePath, bytes, saveInterruption)) {
-        reason = errorText(errno);
+        writeFailure = errorText(errno);
+        return false;
+    }
+    return true;
+}
+
+// Every write of the table goes through the journal: a replay's table goes
+// nowhere the player keeps scores, and a write that failed in the recorded run
+// fails in its replay too, so the same entries stay unsaved.
+bool writeTableFile(const Table& table, std::string& reason) {
+    writeFailure = REPLAYED_FAILURE;
+    const std::string bytes(reinterpret_cast<const char*>(table), sizeof(Table));
+    if (!journal::passTableWrite(bytes, writeTableBytes)) {
+        reason = writeFailure;
         return false;
     }
     return true;

@@ -64,10 +64,13 @@ enum class TableOutcome : std::uint8_t { Missing = 0, Found = 1, Unreadable = 2 
 // Reads the high-score file through `readFile`: recording notes the outcome and
 // the bytes; replaying never calls it and gives the recorded ones instead.
 TableOutcome passTableRead(std::string& bytes, TableOutcome (*readFile)(std::string& bytes));
-// Passes a write of the high-score file with `bytes` through the journal: the
-// bytes become the table whose digest ends the journal. Returns whether the
-// file is to be written now; a replay never writes it.
-bool passTableWrite(const char* bytes, std::size_t size);
+// Writes the high-score file with `bytes` through `writeFile`, which returns
+// whether they were written; the bytes become the table whose digest ends the
+// journal. Recording notes a write that failed, just after it, as a read that
+// found the table unreadable and holds the bytes not written (a read that
+// fails holds none). Replaying never calls `writeFile` and fails the write
+// where that note is. Returns whether the file was written.
+bool passTableWrite(const std::string& bytes, bool (*writeFile)(const std::string& bytes));
 
 // A game ended with this score.
 void noteGameEnd(std::int32_t score);

@@ -107,16 +107,21 @@ TableOutcome passTableRead(std::string& bytes, TableOutcome (*readFile)(std::str
     return outcome;
 }
 
-bool passTableWrite(const char* bytes, std::size_t size) {
-    const std::string table(bytes, size);
+bool passTableWrite(const std::string& bytes, bool (*writeFile)(const std::string& bytes)) {
     if (replayer) {
-        replayer->tableWritten(table);
-        return false;
+        replayer->tableWritten(bytes);
+        return !replayer->tableWriteFailed(bytes);
     }
     if (recorder) {
-        recorder->tableWritten(table);
+        recorder->tableWritten(bytes);
     }
-    return true;
+    if (writeFile(bytes)) {
+        return true;
+    }
+    if (recorder) {
+        recorder->tableWriteFailed(bytes);
+    }
+    return false;
 }
 
 void noteGameEnd(std::int32_t score) {

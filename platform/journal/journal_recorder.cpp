@@ -194,6 +194,12 @@ void JournalRecorder::tableWritten(const std::string& bytes) {
     trailer.tableDigest = journalFormat::tableDigest(bytes);
 }
 
+void JournalRecorder::tableWriteFailed(const std::string& bytes) {
+    // The table's digest stays the one the run tried to write, as in memory.
+    writer.tableRead(journal::TableOutcome::Unreadable, bytes);
+    recorded();
+}
+
 void JournalRecorder::gameEnded(std::int32_t score) {
     trailer.scores.push_back(score);
 }

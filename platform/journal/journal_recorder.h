@@ -21,6 +21,9 @@ class JournalRecorder {
     void sleep(std::uint32_t milliseconds);
     void tableRead(journal::TableOutcome outcome, const std::string& bytes);
     void tableWritten(const std::string& bytes);
+    // The write of `bytes` just passed failed: recorded next to it as a read
+    // that found the table unreadable, holding those bytes.
+    void tableWriteFailed(const std::string& bytes);
     void gameEnded(std::int32_t score);
 
     // The journal as it stands, complete, put in place of `path` whole

@@ -105,6 +105,28 @@ void JournalReplayer::tableWritten(const std::string& bytes) {
     table = bytes;
 }
 
+bool JournalReplayer::tableWriteFailed(const std::string& bytes) {
+    if (runOver) {
+        return false;
+    }
+    passCheckpoints();
+    if (left > 0 || index >= journal.records.size()) {
+        return false;
+    }
+    // Next to the write, with no call between; a read that failed holds no
+    // bytes, so no other read is taken for the note.
+    const Record& record = journal.records[index];
+    if (record.type != Record::Type::TableRead ||
+        record.tableOutcome != journal::TableOutcome::Unreadable || record.bytes.empty()) {
+        return false;
+    }
+    if (record.bytes != bytes) {
+        differs("a failed write of another high-score table", "a write of this one");
+    }
+    advance();
+    return true;
+}
+
 void JournalReplayer::gameEnded(std::int32_t score) {
     scores.push_back(score);
 }

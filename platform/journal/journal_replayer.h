@@ -24,6 +24,9 @@ class JournalReplayer {
     // The recorded read's bytes replace `bytes`; returns how the read went.
     journal::TableOutcome tableRead(std::string& bytes);
     void tableWritten(const std::string& bytes);
+    // After a write of `bytes`: whether the recorded run's write failed there
+    // (JournalRecorder::tableWriteFailed), the journal's note of it then used.
+    bool tableWriteFailed(const std::string& bytes);
     void gameEnded(std::int32_t score);
 
     // The run ends itself with `status`: the journal must be used up, and its

@@ -1,6 +1,8 @@
 // The high-score table and its file "data.dat": the stored bytes, the rank
 // rules, and saves that never destroy the table on disk.
 #include "frontend/high_scores.h"
+#include "platform/journal.h"
+#include "tests/support/child_console.h"
 #include "tests/support/temp_directory.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +448,64 @@ TEST_F(HighScoreFileTest, TableWithoutReadPermissionIsNamedAndLeftAlone) {
         "denied\n$");
     fs::permissions(HIGH_SCORE_FILE, fs::perms::owner_read);
     EXPECT_EQ(readFileBytes(HIGH_SCORE_FILE), entryBytes(42, "private"));
+}
+
+// A folder its player may not write, holding the lock file of an earlier run:
+// each save takes the lock and its write fails. The recorded run keeps both
+// entries for the next save, and its replay, which writes nothing, fails the
+// same saves and ends with the same table. The recording gives up root, which
+// ignores permissions.
+TEST_F(HighScoreFileTest, ASaveWhoseWriteFailedUnderTheLockReplaysAsFailed) {
+    writeFile(HIGH_SCORE_FILE, defaultFileBytes());
+    writeFile("data.dat.lock", "");
+    TempDirectory journals{"zorblax-journals"};
+    const std::string run = journals.file("run.zbj");
+    constexpr uid_t NOBODY = 65534;
+    if (geteuid() == 0) {
+        ASSERT_EQ(::chown("data.dat.lock", NOBODY, NOBODY), 0);
+        ASSERT_EQ(::chown(journals.path().c_str(), NOBODY, NOBODY), 0);
+    }
+    fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    // Both entries stay in the table, the first above the second.
+    const auto play = [] {
+        HighScoreTable table;
+        table.loadOrCreate();
+        table.saveWithNewEntry(0, "first          ", 9000);
+        table.saveWithNewEntry(1, "second         ", 8000);
+        return nameOf(table.entry(0)) == "first          " &&
+                       nameOf(table.entry(1)) == "second         " &&
+                       nameOf(table.entry(2)) == "Code By quorlip"
+                   ? 0
+                   : 1;
+    };
+    const ChildEnd recorded = runInChild([&] {
+        if (geteuid() == 0 && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) {
+            return 2;
+        }
+        journal::startRecording(run, "1");
+        return journal::endOfRun(play());
+    });
+    const ChildEnd replayed = runInChild([&] {
+        if (journal::startReplay(run, true) != 0) {
+            return 2;
+        }
+        return journal::endOfRun(play());
+    });
+    fs::permissions(".", fs::perms::owner_all);
+
+    EXPECT_TRUE(recorded.exited);
+    EXPECT_EQ(recorded.status, 0) << recorded.said;
+    EXPECT_EQ(recorded.said, "Unable to save data.dat: Permission denied\n"
+                             "Unable to save data.dat: Permission denied\n");
+    EXPECT_EQ(readFileBytes(HIGH_SCORE_FILE), defaultFileBytes());
+    EXPECT_EQ(filesHere(), TABLE_AND_LOCK) << "no temporary is left";
+    EXPECT_TRUE(replayed.exited);
+    EXPECT_EQ(replayed.status, 0) << replayed.said;
+    EXPECT_EQ(replayed.said, "Unable to save data.dat: as when the run was recorded\n"
+                             "Unable to save data.dat: as when the run was recorded\n" +
+                                 run + ": as recorded, 0 games\n");
 }
 
 TEST_F(HighScoreFileTest, FirstStartOnAFullDiskSaysWhyAndCreatesTheTableLater) {

@@ -234,6 +234,46 @@ TEST(JournalReplayTest, OtherScoresATableOrAnEarlyEndDiffer) {
     }
 }
 
+// Three saves, as JournalRecorder writes them: the first one's write failed
+// (noted after it with the bytes not written), the second's worked, and the
+// third had no lock (a read that found nothing, with no call since that write).
+TEST(JournalReplayTest, AWriteOfTheTableFailsInTheReplayWhereTheRunNotedItsFailure) {
+    JournalWriter writer;
+    writer.tableRead(journal::TableOutcome::Found, "table");
+    writer.tableRead(journal::TableOutcome::Unreadable, "first");
+    writer.sleep(500);
+    writer.tableRead(journal::TableOutcome::Found, "table");
+    writer.tableRead(journal::TableOutcome::Unreadable, "");
+    const Journal journal = decoded(writer, {{}, tableDigest("")});
+    const auto firstSave = [](JournalReplayer& r, const std::string& written) {
+        std::string table;
+        r.tableRead(table);
+        EXPECT_EQ(r.tableRead(table), journal::TableOutcome::Found);
+        r.tableWritten(written);
+        return r.tableWriteFailed(written);
+    };
+
+    JournalReplayer replayer("j.zbj", journal, true);
+    EXPECT_TRUE(firstSave(replayer, "first"));
+    replayer.sleep(500);
+    std::string table;
+    EXPECT_EQ(replayer.tableRead(table), journal::TableOutcome::Found);
+    replayer.tableWritten("second");
+    EXPECT_FALSE(replayer.tableWriteFailed("second")) << "a read that failed is no failed write";
+    EXPECT_EQ(replayer.tableRead(table), journal::TableOutcome::Unreadable);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(replayer.endOfRun(0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "j.zbj: as recorded, 0 games\n");
+
+    // A replay that tries to write another table there differs.
+    JournalReplayer other("j.zbj", journal, true);
+    const ChildEnd end = runInChild([&other, &firstSave] { return firstSave(other, "firsts"); });
+    ASSERT_TRUE(end.exited);
+    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.said, "j.zbj: the run differs at record 1 (call 0): the journal has a failed "
+                        "write of another high-score table, the run made a write of this one\n");
+}
+
 TEST(JournalRecorderTest, TheRunIsInItsPartFileUntilClosedThenWholeUnderItsName) {
     TempDirectory folder("zorblax-journal");
     const std::string path = folder.file("run.zbj");
