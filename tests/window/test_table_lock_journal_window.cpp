@@ -1,7 +1,8 @@
 // Runs whose saves of the high-score table fail, recorded through the real
-// program into a journal elsewhere and checked with --verify: a game directory
-// that cannot be written (a read-only mount; a folder its player may not write,
-// holding the lock file of an earlier run) and a link at the table's lock file.
+// program into a journal elsewhere and checked with --verify, without a display
+// and drawn: a game directory that cannot be written (a read-only mount; a
+// folder its player may not write, holding the lock file of an earlier run) and
+// a link at the table's lock file.
 // Root ignores permissions, so the game runs as "nobody" or in a mount
 // namespace of its own; where neither is possible the tests say so and skip.
 #include "tests/support/temp_directory.h"
@@ -180,12 +181,18 @@ class TableLockJournalTest : public PlayerTest, public testing::WithParamInterfa
         ASSERT_TRUE(tapUntil("Return", TAP_MS, menuShown));
     }
 
-    // Replays the journal in a folder of its own with --verify.
+    // Checks the journal in a folder of its own with --verify, without a
+    // display, then returns it checked again in the window (--draw), whose
+    // output holds the replay's own console lines too.
     std::unique_ptr<GameProcess> verify(const std::string& bytes, const std::string& name) {
         replayFolder.writeBytes(name, bytes);
+        GameProcess bare("", replayFolder, {"--verify", name});
+        EXPECT_TRUE(bare.waitForExit(VERIFY_TIMEOUT_MS)) << name;
+        EXPECT_TRUE(bare.result().exited && bare.result().status == 0)
+            << "without a display: " << bare.standardOutput() << bare.standardError();
         auto run = std::make_unique<GameProcess>(
             server.display(), replayFolder,
-            std::vector<std::string>{"--windowed", "--replay", name, "--verify"});
+            std::vector<std::string>{"--windowed", "--replay", name, "--verify", "--draw"});
         EXPECT_TRUE(run->waitForExit(VERIFY_TIMEOUT_MS)) << name;
         return run;
     }
