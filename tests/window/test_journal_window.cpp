@@ -331,6 +331,13 @@ TEST_F(JournalWindowTest, BrokenJournalsEndWithTheirLineAndStatusTwo) {
     const std::string good = readFileBytes(committedJournal("escape-at-once.zbj"));
     std::string newer = good;
     newer[8] = 0x7f; // the format's version, far ahead of any this game writes
+    // Six bytes more: a run of 4,294,901,760 predicted calls before the first
+    // record, which would keep a replay busy for days; refused as it is read.
+    journalFormat::Journal decoded;
+    ASSERT_EQ(journalFormat::readJournal(good, decoded), journalFormat::ReadStatus::Ok);
+    std::string endless = good;
+    endless.insert(journalFormat::encodeHeader(decoded.header).size(),
+                   std::string("\x01\x80\x80\xFC\xFF\x0F", 6));
     const struct {
         const char* name;
         std::string bytes;
@@ -341,6 +348,7 @@ TEST_F(JournalWindowTest, BrokenJournalsEndWithTheirLineAndStatusTwo) {
         {"foreign.zbj", folder.readBytes("chrome.jpg"), "is not a Zorblax journal"},
         {"newer.zbj", newer, "is written by a newer version of the game"},
         {"corrupt.zbj", good + "x", "is corrupt"},
+        {"endless.zbj", endless, "is corrupt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
