@@ -1,7 +1,7 @@
 // Measures the input journal on the real game, on the X display in $DISPLAY:
 // how many bytes a minute of idle menu and a minute of busy play (a key tapped
 // every quarter second) add to the run's journal, and how many frames a second
-// "--replay --verify" goes through the busy run.
+// "--replay --verify --draw" goes through the busy run, drawn in the window.
 //
 //   zorblax_journal_bench GAME DATA_DIR SECONDS
 //
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         frames += record.type == journalFormat::Record::Type::Tick ? 1 : 0;
     }
     start = Clock::now();
-    StartedGame verifyRun(game, busyFolder, {"--replay", JOURNAL, "--verify"});
+    StartedGame verifyRun(game, busyFolder, {"--replay", JOURNAL, "--verify", "--draw"});
     if (waitForExit(verifyRun) != 0) {
         fail("the busy run does not verify");
     }

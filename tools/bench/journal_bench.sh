@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The input journal's rows of ./bench.sh's table: journal bytes per minute of an
-# idle menu and of a busy game, and the frames per second of --replay --verify.
+# idle menu and of a busy game, and the frames per second of --replay --verify --draw.
 # Runs on the X display in $DISPLAY (bench.sh's private Xvfb).
 #   tools/bench/journal_bench.sh BUILD_DIR GAME DATA_DIR RUNS
 # JOURNAL_SECONDS (default 20) sets how long the menu idles and the game is played.
@@ -22,4 +22,4 @@ done
 
 bench_row journal_idle_bytes_per_min "Journal of an idle menu, per minute" B "" ""
 bench_row journal_busy_bytes_per_min "Journal of a busy game, per minute" B 4096 "<="
-bench_row verify_fps "--replay --verify, frames per second" fps "" ""
+bench_row verify_fps "--replay --verify --draw, frames per second" fps "" ""

@@ -85,7 +85,7 @@ for _ in $(seq "$runs"); do
     echo "verify_drawn_times $(times_faster "$drawn_played" "$(($(now_ms) - start))")"
 done | bench_record
 
-bench_row verify_all_times "Checking journals without a window, times faster than played" x 500 ">="
+bench_row verify_all_times "Check without a window, x faster than play" x 500 ">="
 bench_row verify_alone_times "  the committed journals each alone" x 500 ">="
 bench_row verify_hour_times "  an hour of the scripted player's play" x 500 ">="
 bench_row verify_shortest_ms "Checking the shortest journal alone" ms 250 "<="
