@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -160,13 +161,35 @@ class TableLockJournalTest : public PlayerTest, public testing::WithParamInterfa
         return {program};
     }
 
+    // A sanitizer build's suppressions file may sit where another user cannot
+    // read it (a clone in root's own temporary folder), and the sanitizer then
+    // refuses to start: that player gets a copy of its own.
+    GameProcess::Environment sanitizerOptionsForThePlayer() const {
+        const char* options = std::getenv("LSAN_OPTIONS");
+        const std::string key = "suppressions=";
+        if (GetParam().hindrance != Hindrance::FolderNotThePlayers || options == nullptr) {
+            return {};
+        }
+        std::string changed = options;
+        const std::size_t at = changed.find(key);
+        if (at == std::string::npos) {
+            return {};
+        }
+        const std::size_t from = at + key.size();
+        const std::size_t to = std::min(changed.find(':', from), changed.size());
+        const std::string copy = records.file("lsan.supp");
+        fs::copy_file(changed.substr(from, to - from), copy, fs::copy_options::overwrite_existing);
+        changed.replace(from, to - from, copy);
+        return {{"LSAN_OPTIONS", changed}};
+    }
+
     void start(const std::string& program, const std::vector<std::string>& args) {
         std::vector<std::string> command = startedIn(program);
         const std::string binary = command.front();
         command.erase(command.begin());
         command.insert(command.end(), args.begin(), args.end());
         game = std::make_unique<GameProcess>(server.display(), folder, command,
-                                             GameProcess::Environment{}, binary);
+                                             sanitizerOptionsForThePlayer(), binary);
     }
 
     // A game ended at once, whose 0 beats every score of tableAllBelowZero,
