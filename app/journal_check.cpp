@@ -23,6 +23,11 @@ constexpr int SOME_CANNOT_BE_PLAYED = journal::EXIT_BAD_JOURNAL;
 
 const char* const ROW_COUNT_WORDS[MOST_ROWS_AT_ONCE] = {"one", "two", "three", "four"};
 
+// The system refused what a check needs (a pipe, a process, a stream).
+void sayCannotBeChecked(const std::string& journal) {
+    std::fprintf(stderr, "%s: cannot be checked (%s)\n", journal.c_str(), std::strerror(errno));
+}
+
 // The child's side: what it checks and how it reports.
 struct Check {
     std::string journal;
@@ -140,7 +145,7 @@ void reportAtExit() {
     check.report = fdopen(dup(STDOUT_FILENO), "w");
     const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (check.report == nullptr || nowhere < 0 || dup2(nowhere, STDOUT_FILENO) < 0) {
-        std::fprintf(stderr, "%s: cannot be checked (%s)\n", journal.c_str(), std::strerror(errno));
+        sayCannotBeChecked(journal);
         _exit(SOME_CANNOT_BE_PLAYED);
     }
     close(nowhere);
@@ -171,7 +176,7 @@ int unfinishedCheck(const std::string& journal, int waitStatus, bool json) {
 int checkOne(const std::string& journal, const CommandLine& commandLine) {
     int verdictPipe[2];
     if (pipe2(verdictPipe, O_CLOEXEC) != 0) {
-        std::fprintf(stderr, "%s: cannot be checked (%s)\n", journal.c_str(), std::strerror(errno));
+        sayCannotBeChecked(journal);
         return SOME_CANNOT_BE_PLAYED;
     }
     std::fflush(stdout);
@@ -184,7 +189,7 @@ int checkOne(const std::string& journal, const CommandLine& commandLine) {
     close(verdictPipe[1]);
     if (child < 0) {
         close(verdictPipe[0]);
-        std::fprintf(stderr, "%s: cannot be checked (%s)\n", journal.c_str(), std::strerror(errno));
+        sayCannotBeChecked(journal);
         return SOME_CANNOT_BE_PLAYED;
     }
     char verdict = 0;

@@ -27,8 +27,7 @@ JournalRecorder* recorder = nullptr;
 JournalReplayer* replayer = nullptr;
 bool verifyOnly = false;
 Verdict lastVerdict;
-std::FILE* verdictStream = stdout;
-bool verdictStreamChosen = false;
+std::FILE* verdictStream = stdout; // nullptr: verdicts unsaid
 
 void closeAtExit() {
     if (recorder) {
@@ -83,16 +82,14 @@ const Verdict& verdict() {
 
 void sendVerdictsTo(std::FILE* stream) {
     verdictStream = stream;
-    verdictStreamChosen = true;
 }
 
 void giveVerdict(const std::string& journalName, int status, const std::string& text, bool said,
                  std::uint32_t runMs) {
     lastVerdict = {true, status, text, runMs};
-    std::FILE* out = verdictStreamChosen ? verdictStream : stdout;
-    if (said && out != nullptr) {
-        std::fprintf(out, "%s: %s\n", journalName.c_str(), text.c_str());
-        std::fflush(out);
+    if (said && verdictStream != nullptr) {
+        std::fprintf(verdictStream, "%s: %s\n", journalName.c_str(), text.c_str());
+        std::fflush(verdictStream);
     }
 }
 

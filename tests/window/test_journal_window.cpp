@@ -426,20 +426,21 @@ TEST_F(JournalWindowTest, StatisticsFollowAVerdictOfAsRecordedOnly) {
     ASSERT_TRUE(run.waitForExit(VERIFY_TIMEOUT_MS));
     EXPECT_EQ(run.result().status, 1);
     const std::vector<std::string> lines = consoleLines(run.standardOutput());
-    ASSERT_EQ(lines.size(), 5u) << run.standardOutput();
-    EXPECT_EQ(lines[0], rows + ": as recorded, 1 game: 600");
-    EXPECT_EQ(lines[1].rfind(rows + ": game 1: 600 points, rows cleared 6 by one, 0 by two, 0 by "
-                                    "three, 0 by four, bricks landed ",
-                             0),
-              0u)
-        << lines[1];
-    EXPECT_EQ(lines[2].rfind("edited.zbj: the run differs at ", 0), 0u) << "and nothing more";
-    EXPECT_EQ(lines[3], four + ": as recorded, 1 game: 1000");
-    EXPECT_EQ(lines[4].rfind(four + ": game 1: 1000 points, rows cleared 0 by one, 0 by two, 0 "
-                                    "by three, 1 by four, bricks landed ",
-                             0),
-              0u)
-        << lines[4];
+    const std::string starts[] = {
+        rows + ": as recorded, 1 game: 600",
+        rows + ": game 1: 600 points, rows cleared 6 by one, 0 by two, 0 by three, 0 by four, "
+               "bricks landed ",
+        "edited.zbj: the run differs at ", // and nothing more
+        four + ": as recorded, 1 game: 1000",
+        four + ": game 1: 1000 points, rows cleared 0 by one, 0 by two, 0 by three, 1 by four, "
+               "bricks landed ",
+    };
+    ASSERT_EQ(lines.size(), std::size(starts)) << run.standardOutput();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].rfind(starts[i], 0), 0u) << lines[i];
+    }
+    EXPECT_EQ(lines[0], starts[0]);
+    EXPECT_EQ(lines[3], starts[3]);
     // One long brick landed: the upright I in the well.
     for (const char* word : {" 1 I ", " bricks a minute"}) {
         EXPECT_NE(lines[4].find(word), std::string::npos) << word;
