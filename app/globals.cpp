@@ -48,6 +48,8 @@ class UndrawnView : public GameView {
   public:
     void drawFrame(const int*, int, int, int, int) override {}
     void nextStyle() override {}
+    void pausedFrame(int, const PauseInfo&, bool) override {}
+    void countdownFrame(const int*, int, int, int, int, int) override {}
 };
 
 constexpr int MENU_FRAMES_PER_SECOND = 60;

@@ -226,7 +226,7 @@ int runZorblax(int argc, char** argv) {
     std::vector<char*> glutArgv = argumentPointers(glutArgs);
     gameWindow::open(static_cast<int>(glutArgs.size()), glutArgv.data());
     if (!commandLine.windowed) {
-        gameWindow::goFullScreen();
+        gameWindow::setFullScreen(true);
     }
     gameWindow::hideCursor();
     stretchPicture = commandLine.stretch;

@@ -4,6 +4,18 @@
 
 #include <memory>
 
+// What the pause screen shows besides the score: the lines the player can
+// change, which one is chosen, and their values.
+enum class PauseLine { MusicVolume, EffectsVolume, PauseWhenLeft };
+constexpr int PAUSE_LINE_COUNT = 3;
+struct PauseInfo {
+    PauseLine chosen = PauseLine::MusicVolume;
+    int musicVolume = 0; // 0 to settings::MAX_LEVEL
+    int effectsVolume = 0;
+    bool musicOn = true;
+    bool pauseWhenLeft = true;
+};
+
 class GameView {
   public:
     virtual ~GameView() = default;
@@ -12,6 +24,16 @@ class GameView {
     virtual void drawFrame(const int* grid, int columns, int rows, int score, int nextKind) = 0;
     // The player asked for the next look of the blocks.
     virtual void nextStyle() = 0;
+    // One refresh of the pause screen: the overlay and the score without the
+    // field, the brick or the preview, "PAUSED" over the field with the keys
+    // and the lines of `info` under it. A still screen: drawn and shown when
+    // `changed`, when the window lost its picture, and now and then anyway;
+    // otherwise it only lets one refresh go by.
+    virtual void pausedFrame(int score, const PauseInfo& info, bool changed) = 0;
+    // One frame of the count back into a game: the board as drawFrame draws
+    // it, its cubes and the preview standing still, and `count` over the field.
+    virtual void countdownFrame(const int* grid, int columns, int rows, int score, int nextKind,
+                                int count) = 0;
 };
 
 // A new game's view; making one loads the block pictures again, at every new

@@ -9,13 +9,20 @@
 
 enum VirtualKey : int {
     VK_RETURN = 0x0D,
+    // Not a key: reads as down while a game's window has lost the keyboard
+    // focus, is iconified or hidden, and the player lets that pause a game
+    // (settings::Settings::pauseWhenLeft). Polled like a key, so a journal keeps it.
+    VK_WINDOW_LEFT = 0x0E,
     VK_MENU = 0x12, // either Alt key
+    VK_PAUSE = 0x13,
     VK_ESCAPE = 0x1B,
     VK_SPACE = 0x20,
     VK_LEFT = 0x25,
     VK_UP = 0x26,
     VK_RIGHT = 0x27,
     VK_DOWN = 0x28,
+    VK_M = 0x4D,
+    VK_F11 = 0x7A,
 };
 
 // Every key the game polls; each screen polls some of them. The order is part
@@ -23,7 +30,8 @@ enum VirtualKey : int {
 // these eight, and its one-byte key records name a key by its place here. A new
 // key goes at the end; none is ever moved or removed.
 constexpr VirtualKey GAME_KEYS[] = {VK_RETURN, VK_MENU, VK_ESCAPE, VK_SPACE,
-                                    VK_LEFT,   VK_UP,   VK_RIGHT,  VK_DOWN};
+                                    VK_LEFT,   VK_UP,   VK_RIGHT,  VK_DOWN,
+                                    VK_PAUSE,  VK_M,    VK_F11,    VK_WINDOW_LEFT};
 
 // Bit set in GetAsyncKeyState's result while the key is held at the moment of the call.
 constexpr std::uint16_t KEY_DOWN_BIT = 0x8000;

@@ -33,8 +33,11 @@ bool isOpen();
 // Whether the window system has asked the window to draw itself at least
 // once, which it does once the window is on screen.
 bool shownOnce();
-// Switches the open window to full screen.
-void goFullScreen();
+// Switches the open window to full screen, or back to the window it was
+// before (START_WIDTH x START_HEIGHT at (0, 0) when it opened full screen).
+void setFullScreen(bool on);
+// Whether the window is full screen, as last set.
+bool isFullScreen();
 void hideCursor();
 
 // Runs the toolkit's loop for ever: `display` as both display and idle

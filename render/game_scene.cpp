@@ -195,6 +195,10 @@ void BoardView::drawFrame(const int* grid, int columns, int rows, int score, int
     boardAngle = static_cast<float>(boardAngle + BOARD_SPIN_PER_FRAME);
 }
 
+void BoardView::pausedFrame(int, const PauseInfo&, bool) {}
+
+void BoardView::countdownFrame(const int*, int, int, int, int, int) {}
+
 GameScene::GameScene() : hudFont(HUD_FONT_WIDTH, HUD_FONT_HEIGHT) {}
 
 void GameScene::loadHudImage(const char* fileName) {

@@ -39,6 +39,9 @@ class BoardView : public GameView {
     void drawFrame(const int* grid, int columns, int rows, int score, int nextKind) override;
     // The next of the DISPLAY_STYLE_COUNT looks, for every game from now on.
     void nextStyle() override;
+    void pausedFrame(int score, const PauseInfo& info, bool changed) override;
+    void countdownFrame(const int* grid, int columns, int rows, int score, int nextKind,
+                        int count) override;
 };
 
 class GameSceneBase {

@@ -47,6 +47,12 @@ Sound::Sound(const char* fileName, int volume)
     : sample(soundDevice::loadSample(soundDevice::ANY_SLOT, fileName, SAMPLE_MODE)), volume(volume),
       channel(NO_CHANNEL) {}
 
+void applySoundSettings() {}
+
+void pauseMusic() {}
+
+void resumeMusic() {}
+
 void Sound::play() {
     channel = playedAtVolume(soundDevice::playSample(soundDevice::ANY_CHANNEL, sample), volume);
 }

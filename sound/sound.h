@@ -54,6 +54,15 @@ class Sound : OnSoundDevice {
     int channel;                 // of the latest play
 };
 
+// The player's levels (settings::current()): a Music or a Sound plays at its
+// own volume scaled by the music's or the effects' level, MAX_LEVEL leaving it
+// as it is and 0 silencing it; music turned off is silent. Every play reads
+// them; applySoundSettings puts the music already playing at the new level.
+void applySoundSettings();
+// Holds the music where it is (a pause), and lets it go on from there.
+void pauseMusic();
+void resumeMusic();
+
 extern Sound lineRemovedSound;
 extern Sound fourLinesRemovedSound;
 extern Sound boardDiedSound;

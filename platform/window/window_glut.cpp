@@ -275,8 +275,18 @@ bool shownOnce() {
     return shown;
 }
 
-void goFullScreen() {
-    glutFullScreen();
+bool fullScreen = false;
+
+void setFullScreen(bool on) {
+    // Placeholder until leaving full screen is built: only entering works.
+    if (on) {
+        glutFullScreen();
+    }
+    fullScreen = on;
+}
+
+bool isFullScreen() {
+    return fullScreen;
 }
 
 void hideCursor() {

@@ -14,13 +14,13 @@
 
 namespace {
 
-constexpr int LATER_KEY = 0x13; // a pause key, say: none of GAME_KEYS
+constexpr int LATER_KEY = 0x87; // F24, say: none of GAME_KEYS
 
 unsigned long polls = 0;
 unsigned long foundDown = 0;
 
 void sayPolls() {
-    std::fprintf(stderr, "later release: %lu polls of key 0x13, %lu found it down\n", polls,
+    std::fprintf(stderr, "later release: %lu polls of key 0x87, %lu found it down\n", polls,
                  foundDown);
 }
 

@@ -439,7 +439,7 @@ TEST(JournalFormatTest, PollsOfKeysTheJournalDoesNotCountAreUpAndLeaveTheReplayA
         }
         const std::string bytes = journalOf(recorded, header);
         std::uint16_t extraAnswers = 0;
-        EXPECT_EQ(replayedWithExtraPolls(bytes, recorded, 0x13, extraAnswers), 0);
+        EXPECT_EQ(replayedWithExtraPolls(bytes, recorded, 0x87, extraAnswers), 0);
         EXPECT_EQ(extraAnswers, 0) << "a key the journal does not count is up";
         EXPECT_EXIT(
             {
@@ -585,8 +585,9 @@ TEST(JournalCheckpointTest, EveryCommittedJournalHasItsCheckpointsInPlaceAndRead
 std::vector<Call> stillScreen(int refreshes, std::uint32_t& now) {
     std::vector<Call> calls;
     for (int refresh = 0; refresh < refreshes; ++refresh) {
-        for (const int key : GAME_KEYS) {
-            calls.push_back({CallKind::Key, key, 0});
+        // The keys VARIETY_HEADER counts among the game's.
+        for (std::size_t key = 0; key < FIRST_FORMATS_KEY_COUNT; ++key) {
+            calls.push_back({CallKind::Key, GAME_KEYS[key], 0});
         }
         calls.push_back({CallKind::Sleep, 0, 16});
         now += 16;

@@ -134,11 +134,11 @@ TEST(JournalReplayTest, TheDifferenceIsNamedWithItsRecordAndCall) {
               "made a poll of key 0x27\n");
 }
 
-// A key the journal does not count (0x13: no game key) was down while
+// A key the journal does not count (0x87: no game key) was down while
 // recording; its polls are answered up in the replay and are not calls of the
 // run: the difference after them is named at the same call as without them.
 TEST(JournalReplayTest, AKeyTheJournalDoesNotCountIsUpAndNoCallOfTheRun) {
-    constexpr int UNCOUNTED_KEY = 0x13;
+    constexpr int UNCOUNTED_KEY = 0x87;
     JournalWriter writer;
     writer.key(UNCOUNTED_KEY, KEY_DOWN_ANSWER);
     menuFrame(writer, 100);

@@ -230,7 +230,7 @@ void expectExtraPolls(const GameProcess& run) {
     unsigned long polls = 0;
     unsigned long down = 0;
     const std::string said = run.standardError();
-    ASSERT_EQ(std::sscanf(said.c_str(), "later release: %lu polls of key 0x13, %lu found it down",
+    ASSERT_EQ(std::sscanf(said.c_str(), "later release: %lu polls of key 0x87, %lu found it down",
                           &polls, &down),
               2)
         << said;

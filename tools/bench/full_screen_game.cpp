@@ -11,7 +11,7 @@ constexpr int SCREEN_WAIT_ROUNDS = 2000;
 
 gameWindow::Size startFullScreenGame(char** argv) {
     gameWindow::open(1, argv);
-    gameWindow::goFullScreen();
+    gameWindow::setFullScreen(true);
     gameWindow::Size size;
     for (int round = 0; round < SCREEN_WAIT_ROUNDS; ++round) {
         gameWindow::handleEvents();
