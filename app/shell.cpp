@@ -18,6 +18,7 @@
 #include "game/game_runner.h"
 #include "platform/journal.h"
 #include "platform/platform.h"
+#include "platform/settings.h"
 #include "platform/window.h"
 #include "render/game_scene.h"
 #include "render/gl_state.h"
@@ -225,7 +226,8 @@ int runZorblax(int argc, char** argv) {
     std::vector<std::string> glutArgs = commandLine.glutArgs;
     std::vector<char*> glutArgv = argumentPointers(glutArgs);
     gameWindow::open(static_cast<int>(glutArgs.size()), glutArgv.data());
-    if (!commandLine.windowed) {
+    // --windowed wins over the settings, and leaves them as they are.
+    if (!commandLine.windowed && settings::current().fullScreen) {
         gameWindow::setFullScreen(true);
     }
     gameWindow::hideCursor();

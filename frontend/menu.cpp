@@ -1,5 +1,6 @@
 #include "frontend/menu.h"
 
+#include "game/desktop_keys.h"
 #include "platform/input_screen.h"
 #include "platform/key_guard.h"
 
@@ -39,6 +40,7 @@ AppState Menu::stateForEntry(int entry) {
 
 AppState Menu::update() {
     setInputScreen(InputScreen::Menu);
+    handleDesktopKeys();
     KeyGuard guard(lastMenuKeyTime, KEY_GUARD_MS);
     // Up goes first and stamps the time, so Down held with it is refused.
     if (guard.ready(VK_UP)) {

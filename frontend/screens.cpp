@@ -2,6 +2,7 @@
 
 #include "frontend/high_scores.h"
 #include "frontend/kept_journals.h"
+#include "game/desktop_keys.h"
 #include "game/game.h"
 #include "platform/input_screen.h"
 #include "platform/key_guard.h"
@@ -207,6 +208,7 @@ void showStillScreen(void (*drawFrame)()) {
     int refreshesSinceDrawn = STILL_REDRAW_REFRESHES;
     const bool shown = gameWindow::isOpen(); // without a window only the keys count
     while (!isKeyDown(VK_SPACE)) {
+        handleDesktopKeys();
         if (!shown) {
             continue;
         }
@@ -246,6 +248,7 @@ void enterName(int position) {
     NameEntry entry;
     const bool shown = gameWindow::isOpen();
     do {
+        handleDesktopKeys();
         if (shown) {
             drawNameEntryFrame(entry);
         }

@@ -1,6 +1,8 @@
 #include "game/game.h"
 
+#include "game/desktop_keys.h"
 #include "game/game_random.h"
+#include "game/pause_screen.h"
 #include "platform/input_screen.h"
 #include "platform/key_guard.h"
 #include "platform/platform.h"
@@ -70,11 +72,16 @@ bool Game::isGameOver() {
     return false;
 }
 
+bool Game::endedByPlayer() {
+    // The score the screens after it show stays the one before the game.
+    counted.score = lastScore;
+    return false;
+}
+
 bool Game::step() {
     int* cells = getGrid();
     if (isKeyDown(VK_ESCAPE)) {
-        counted.score = lastScore;
-        return false;
+        return endedByPlayer();
     }
     if (isGameOver()) {
         boardDiedSound.play();
@@ -98,10 +105,15 @@ bool Game::step() {
     brick->stamp(cells);
     if (brick->isResting(cells)) {
         lockBrick();
+        if (endedInPause) {
+            return endedByPlayer();
+        }
     }
     removeFullRows();
     brick->stamp(cells);
-    draw();
+    if (!showFrame()) {
+        return endedByPlayer();
+    }
     return true;
 }
 
@@ -109,19 +121,21 @@ void Game::lockBrick() {
     int* cells = getGrid();
     // Moves during the count do not restart it; a brick slid off a ledge drops
     // one row per pass until it rests again.
-    std::uint32_t checkStart = GetTickCount();
+    lockCheckStart = GetTickCount();
     while (true) {
         brick->handleKeys(cells);
         brick->stamp(cells);
         if (!brick->isResting(cells)) {
             brick->fall(cells);
         }
-        draw();
+        if (!showFrame()) {
+            return; // ended in a pause: nothing lands
+        }
         const std::uint32_t now = GetTickCount();
         counted.timedAt(now);
-        if (now - checkStart >= LOCK_CHECK_MS) {
-            checkStart = GetTickCount();
-            counted.timedAt(checkStart);
+        if (now - lockCheckStart >= LOCK_CHECK_MS) {
+            lockCheckStart = GetTickCount();
+            counted.timedAt(lockCheckStart);
             if (brick->isResting(cells)) {
                 break;
             }
@@ -156,14 +170,37 @@ void Game::removeFullRows() {
     counted.cleared(removed - 1);
 }
 
-void Game::draw() {
-    // The look of the blocks is the view's, but its key is the game's input:
-    // polled on every frame whether anything is drawn or not, so that a run
-    // checked without a window makes the same calls as one played in it.
+void Game::standStill(std::uint32_t ms) {
+    // Every clock of the game takes up where it stopped: each is a stamp that
+    // a later reading is measured from.
+    lastFallTime += ms;
+    lastStyleKeyTime += ms;
+    lastBrickKeyTime += ms;
+    lockCheckStart += ms;
+    counted.pausedMs += ms;
+}
+
+bool Game::showFrame() {
+    // The keys of a frame are the game's input, polled on every frame whether
+    // anything is drawn or not, so that a run checked without a window makes
+    // the same calls as one played in it.
+    if (pauseAsked()) {
+        std::uint32_t stoodStillMs = 0;
+        const StillBoard board{getGrid(), getColumns(), getRows(), getScore(), getNextKind()};
+        const PauseEnd end = runPause(*view, board, stoodStillMs);
+        standStill(stoodStillMs);
+        if (end == PauseEnd::GameEnded) {
+            endedInPause = true;
+            return false;
+        }
+    }
+    handleDesktopKeys();
+    // The look of the blocks is the view's, but its key is the game's.
     KeyGuard guard(lastStyleKeyTime, KEY_GUARD_MS);
     if (guard.ready(VK_RETURN)) {
         guard.renew();
         view->nextStyle();
     }
     view->drawFrame(getGrid(), getColumns(), getRows(), getScore(), getNextKind());
+    return true;
 }

@@ -55,7 +55,13 @@ class Game : public Board {
     const GameStats& stats() const { return counted; }
 
   private:
-    void draw();
+    // One frame of play: a pause when one is asked for, the keys that answer
+    // on every frame, the picture. False when the player ended the game in a pause.
+    bool showFrame();
+    // Shifts the game's clocks by a pause of `ms`.
+    void standStill(std::uint32_t ms);
+    // The end the player chose (Escape): false, for step to return.
+    bool endedByPlayer();
     void lockBrick();
 
     std::unique_ptr<Brick> brick;
@@ -66,6 +72,8 @@ class Game : public Board {
     int nextKind = 0;
     int fallIntervalMs = 0;
     bool restingAtSpawn = false;
+    bool endedInPause = false;
+    std::uint32_t lockCheckStart = 0; // when the lock sequence last checked the brick
     int fallingKind = 0;
     GameStats counted;
     // Made first, before the grid: making it loads the block pictures.

@@ -20,6 +20,7 @@ struct GameStats {
     int sinceLongBrick = 0;
     std::uint32_t firstTick = 0; // the clock as the game began (its seed)
     std::uint32_t lastTick = 0;  // the clock as the game last read it
+    std::uint32_t pausedMs = 0;  // how long the game stood still in pauses
 
     // A brick of `kind` comes into the field.
     void dealt(int kind);
@@ -28,8 +29,8 @@ struct GameStats {
     void timedAt(std::uint32_t tick) { lastTick = tick; }
 
     int bricksLanded() const;
-    // Taken unsigned: the clock may wrap during a game.
-    std::uint32_t lengthMs() const { return lastTick - firstTick; }
+    // The time played, pauses left out; taken unsigned: the clock may wrap during a game.
+    std::uint32_t lengthMs() const { return lastTick - firstTick - pausedMs; }
     // Bricks landed per minute of the game; 0 for a game of no length.
     double bricksPerMinute() const;
 };

@@ -8,9 +8,10 @@ enum class InputScreen {
     Game,
     NameEntry,
     ScoreScreen, // the high-score table, the game-over screen and the credits
+    Pause,       // a paused game
 };
 
-constexpr int INPUT_SCREEN_COUNT = 4;
+constexpr int INPUT_SCREEN_COUNT = 5;
 
 // Called when a screen starts (the menu at each of its updates). Until the
 // first call, the player is on the menu.

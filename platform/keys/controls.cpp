@@ -14,14 +14,12 @@
 namespace {
 
 constexpr const char* ACTION_NAMES[ACTION_COUNT] = {
-    "left", "right", "down", "up", "rotate", "colour", "style", "end", "confirm", "back",
+    "left", "right",   "down", "up",    "rotate", "colour",     "style",
+    "end",  "confirm", "back", "pause", "music",  "fullscreen",
 };
 
 constexpr const char* SCREEN_NAMES[INPUT_SCREEN_COUNT] = {
-    "the menu",
-    "the game",
-    "the name entry",
-    "the score screens",
+    "the menu", "the game", "the name entry", "the score screens", "the pause screen",
 };
 
 // The keyboard a player gets without a controls file: either Return, either
@@ -41,6 +39,9 @@ const DefaultKeys DEFAULT_KEYS[] = {
     {Action::End, {XK_Escape}},
     {Action::Confirm, {XK_Return, XK_KP_Enter}},
     {Action::Back, {XK_space}},
+    {Action::Pause, {XK_p, XK_Pause}},
+    {Action::Music, {XK_m}},
+    {Action::FullScreen, {XK_F11}},
 };
 
 // The virtual keys each screen polls, and what each one does there.
@@ -66,6 +67,24 @@ constexpr ScreenKey SCREEN_KEYS[] = {
     {InputScreen::NameEntry, VK_DOWN, Action::Down},
     {InputScreen::NameEntry, VK_UP, Action::Up},
     {InputScreen::ScoreScreen, VK_SPACE, Action::Back},
+    {InputScreen::Game, VK_PAUSE, Action::Pause},
+    {InputScreen::Pause, VK_PAUSE, Action::Pause},
+    {InputScreen::Pause, VK_ESCAPE, Action::End},
+    {InputScreen::Pause, VK_UP, Action::Up},
+    {InputScreen::Pause, VK_DOWN, Action::Down},
+    {InputScreen::Pause, VK_LEFT, Action::Left},
+    {InputScreen::Pause, VK_RIGHT, Action::Right},
+    // Music and full screen answer on every screen.
+    {InputScreen::Menu, VK_M, Action::Music},
+    {InputScreen::Game, VK_M, Action::Music},
+    {InputScreen::NameEntry, VK_M, Action::Music},
+    {InputScreen::ScoreScreen, VK_M, Action::Music},
+    {InputScreen::Pause, VK_M, Action::Music},
+    {InputScreen::Menu, VK_F11, Action::FullScreen},
+    {InputScreen::Game, VK_F11, Action::FullScreen},
+    {InputScreen::NameEntry, VK_F11, Action::FullScreen},
+    {InputScreen::ScoreScreen, VK_F11, Action::FullScreen},
+    {InputScreen::Pause, VK_F11, Action::FullScreen},
 };
 
 // The pad's inputs for each action, on every screen that polls the action
@@ -87,6 +106,7 @@ const PadBinding PAD_BINDINGS[] = {
     {Action::Confirm, PadInput::South, std::nullopt},
     {Action::Confirm, PadInput::Start, InputScreen::Menu},
     {Action::Back, PadInput::East, std::nullopt},
+    {Action::Pause, PadInput::Start, std::nullopt},
 };
 
 int indexOf(Action action) {

@@ -11,9 +11,23 @@
 #include <string_view>
 #include <vector>
 
-enum class Action { Left, Right, Down, Up, Rotate, Colour, Style, End, Confirm, Back };
+enum class Action {
+    Left,
+    Right,
+    Down,
+    Up,
+    Rotate,
+    Colour,
+    Style,
+    End,
+    Confirm,
+    Back,
+    Pause,
+    Music,
+    FullScreen,
+};
 
-constexpr int ACTION_COUNT = 10;
+constexpr int ACTION_COUNT = 13;
 
 // The name the controls file uses, e.g. "rotate".
 const char* actionName(Action action);

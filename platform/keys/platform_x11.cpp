@@ -8,7 +8,9 @@
 #include "platform/keys/live_input.h"
 #include "platform/keys/pad_sdl.h"
 #include "platform/platform.h"
+#include "platform/settings.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -114,6 +116,49 @@ bool gameWindowHasFocus(Display* display) {
            pointerInGameWindow(display, focus, chain);
 }
 
+// Whether a window manager says the game's window is hidden though mapped (some
+// keep the windows of other workspaces mapped and mark them so).
+bool markedHidden(Display* display) {
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", True);
+    const Atom hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", True);
+    if (state == None || hidden == None) {
+        return false; // no client ever named them: no window manager marks windows
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    // Far more states than any window manager sets at once.
+    constexpr long MOST_STATES = 64;
+    if (XGetWindowProperty(display, gameXWindow, state, 0, MOST_STATES, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) != Success ||
+        data == nullptr) {
+        return false;
+    }
+    bool found = false;
+    if (type == XA_ATOM && format == 32) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data); // Xlib hands 32-bit items as longs
+        found = std::find(atoms, atoms + count, hidden) != atoms + count;
+    }
+    XFree(data);
+    return found;
+}
+
+// The game's window cannot be played in: another window has the keys, or it is
+// iconified (unmapped) or hidden on another workspace.
+bool gameWindowLeft(Display* display) {
+    if (gameXWindow == None) {
+        return false;
+    }
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, gameXWindow, &attributes) == 0 ||
+        attributes.map_state != IsViewable) {
+        return true;
+    }
+    return markedHidden(display) || !gameWindowHasFocus(display);
+}
+
 } // namespace
 
 void keyFocus::setGameWindow(unsigned long xWindow) {
@@ -136,6 +181,12 @@ void keyFocus::setGameDisplay(const char* displayName) {
 }
 
 std::uint16_t liveKeyState(int virtualKey) {
+    if (virtualKey == VK_WINDOW_LEFT) {
+        Display* display = keyDisplay();
+        const bool left =
+            settings::current().pauseWhenLeft && display != nullptr && gameWindowLeft(display);
+        return left ? KEY_DOWN_BIT : 0;
+    }
     // The player's keys and the pad's inputs for this key on the current screen.
     const KeySources& sources = liveKeySources(virtualKey);
     Display* display = keyDisplay();

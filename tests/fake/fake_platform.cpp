@@ -16,6 +16,7 @@ struct FakeState {
     std::uint32_t ticks = 0;
     std::uint32_t slept = 0;
     std::function<void()> tickHook;
+    std::function<void(int)> keyPollHook;
     std::vector<InputScreen> screens;
     int rumbles = 0;
 };
@@ -59,6 +60,10 @@ void setTickHook(std::function<void()> hook) {
     state().tickHook = std::move(hook);
 }
 
+void setKeyPollHook(std::function<void(int virtualKey)> hook) {
+    state().keyPollHook = std::move(hook);
+}
+
 std::uint32_t totalSleptMs() {
     return state().slept;
 }
@@ -74,6 +79,11 @@ int rumbleCount() {
 } // namespace fakePlatform
 
 std::uint16_t GetAsyncKeyState(int virtualKey) {
+    if (state().keyPollHook) {
+        // A copy: the hook may replace itself.
+        const std::function<void(int)> hook = state().keyPollHook;
+        hook(virtualKey);
+    }
     if (virtualKey < 0 || virtualKey >= KEY_COUNT) {
         return 0;
     }

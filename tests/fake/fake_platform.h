@@ -24,6 +24,10 @@ std::uint32_t now();
 // blocking loop sees (press a key at some time, move the clock on).
 void setTickHook(std::function<void()> hook);
 
+// Called at every GetAsyncKeyState with its key, before it answers: for loops
+// that read no clock (a still screen polls only keys).
+void setKeyPollHook(std::function<void(int virtualKey)> hook);
+
 // Sleep does not block: it moves the clock on and is recorded here.
 std::uint32_t totalSleptMs();
 

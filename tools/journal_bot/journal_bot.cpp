@@ -4,11 +4,14 @@
 // the same on every machine; the keys come from the screen the game is on and,
 // in a game, from the grid: each brick is placed where placement.h says.
 //
-//   journal_bot rows|four JOURNAL [GLUT options]
+//   journal_bot rows|four|pause JOURNAL [GLUT options]
 //
 // rows: clears rows until ROW_GOAL are gone; four: keeps a well for an upright
-// I until one landing clears four rows. Either then stacks bricks until the game
-// ends, types a name into the table and quits from the menu.
+// I until one landing clears four rows; pause: plays as rows, but pauses with
+// the pause key mid-fall and changes every line of the pause screen, then
+// leaves the window (as a window system would tell) and comes back. Each then
+// stacks bricks until the game ends, types a name into the table and quits
+// from the menu.
 // With JOURNAL_BOT_RUN_SECONDS=S it plays on instead, game after game, until its
 // clock has run S seconds, then stacks to the top and quits: a long run to time.
 #include "placement.h"
@@ -20,6 +23,7 @@
 #include "platform/keys/key_focus.h"
 #include "platform/keys/live_input.h"
 #include "platform/platform.h"
+#include "platform/settings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +45,9 @@ constexpr std::uint32_t SCREEN_PAUSE_MS = 600;
 constexpr std::uint32_t KEY_GAP_MS = 200;
 // The still screens read no clock: Space goes down after this many key polls.
 constexpr int STILL_SCREEN_POLLS = 60;
+// The pause screen reads the clock only for a key that is down: each of its
+// polls moves the clock on, about a frame's worth per frame of polls.
+constexpr std::uint32_t PAUSE_POLL_MS = 2;
 
 constexpr int ROW_GOAL = 6;
 constexpr int ROWS_FOR_FOUR_CLEAR = 4;
@@ -52,6 +59,17 @@ constexpr int BRICK_BUDGET = 40;
 enum class Goal { Rows, FourRows };
 
 Goal goal = Goal::Rows;
+// The pause run: when its two pauses come, after the game starts, and what
+// the player does on the pause screen each time. The first goes through every
+// line and the music key; the second puts the levels back.
+bool withPauses = false;
+constexpr std::uint32_t PAUSE_KEY_AFTER_MS = 3000;
+constexpr std::uint32_t WINDOW_LEFT_AFTER_MS = 9000;
+const std::initializer_list<int> FIRST_PAUSE_KEYS = {
+    VK_DOWN, VK_LEFT, VK_DOWN, VK_RIGHT, VK_RIGHT, VK_UP, VK_UP, VK_LEFT, VK_M, VK_M, VK_PAUSE};
+const std::initializer_list<int> SECOND_PAUSE_KEYS = {VK_RIGHT, VK_DOWN, VK_RIGHT, VK_PAUSE};
+std::uint32_t gameStartedAt = 0;
+int pausesMade = 0;
 // 0: one game to the goal; else the length of the run by the bot's clock.
 std::uint32_t runMs = 0;
 InputScreen screen = InputScreen::Menu;
@@ -227,6 +245,25 @@ int brickKey() {
     return VK_DOWN;
 }
 
+// The pause run's two pauses, each answered once: the pause key, then the
+// window left, which (as the real key back end does) counts only while the
+// settings let leaving the window pause a game.
+bool pauseDue(int virtualKey) {
+    if (!withPauses || stackToTop()) {
+        return false;
+    }
+    if (virtualKey == VK_PAUSE && pausesMade == 0 && isDue(gameStartedAt + PAUSE_KEY_AFTER_MS)) {
+        pausesMade = 1;
+        return true;
+    }
+    if (virtualKey == VK_WINDOW_LEFT && pausesMade == 1 &&
+        isDue(gameStartedAt + WINDOW_LEFT_AFTER_MS) && settings::current().pauseWhenLeft) {
+        pausesMade = 2;
+        return true;
+    }
+    return false;
+}
+
 bool scriptedKeyDown(int virtualKey) {
     if (script.empty() || script.front() != virtualKey || !isDue(nextPressAt)) {
         return false;
@@ -246,7 +283,15 @@ std::uint16_t liveKeyState(int virtualKey) {
         down = scriptedKeyDown(virtualKey);
         break;
     case InputScreen::Game:
+        if (virtualKey == VK_PAUSE || virtualKey == VK_WINDOW_LEFT) {
+            down = pauseDue(virtualKey);
+            break;
+        }
         down = virtualKey != VK_ESCAPE && virtualKey != VK_SPACE && virtualKey == brickKey();
+        break;
+    case InputScreen::Pause:
+        clockMs += PAUSE_POLL_MS;
+        down = scriptedKeyDown(virtualKey);
         break;
     case InputScreen::ScoreScreen:
         down = virtualKey == VK_SPACE && ++stillScreenPolls > STILL_SCREEN_POLLS;
@@ -270,7 +315,9 @@ void liveSleep(std::uint32_t milliseconds) {
 }
 
 void setInputScreen(InputScreen newScreen) {
-    const bool opened = !screenOpened || newScreen != screen;
+    // Back from a pause is the same game going on.
+    const bool resumed = screen == InputScreen::Pause && newScreen == InputScreen::Game;
+    const bool opened = !resumed && (!screenOpened || newScreen != screen);
     screen = newScreen;
     screenOpened = true;
     if (!opened) {
@@ -291,6 +338,13 @@ void setInputScreen(InputScreen newScreen) {
         goalReached = false;
         plannedField = Field();
         chooseSeed();
+        gameStartedAt = clockMs;
+        pausesMade = 0;
+        break;
+    case InputScreen::Pause:
+        std::fprintf(stderr, "journal_bot: paused by %s\n",
+                     pausesMade == 1 ? "the pause key" : "leaving the window");
+        loadScript(pausesMade == 1 ? FIRST_PAUSE_KEYS : SECOND_PAUSE_KEYS);
         break;
     case InputScreen::NameEntry:
         script = nameKeys();
@@ -310,11 +364,15 @@ void setGameDisplay(const char*) {}
 } // namespace keyFocus
 
 int main(int argc, char** argv) {
-    if (argc < 3 || (std::strcmp(argv[1], "rows") != 0 && std::strcmp(argv[1], "four") != 0)) {
-        std::fprintf(stderr, "usage: %s rows|four JOURNAL [GLUT options]\n", argv[0]);
+    const bool knownGoal =
+        argc >= 3 && (std::strcmp(argv[1], "rows") == 0 || std::strcmp(argv[1], "four") == 0 ||
+                      std::strcmp(argv[1], "pause") == 0);
+    if (!knownGoal) {
+        std::fprintf(stderr, "usage: %s rows|four|pause JOURNAL [GLUT options]\n", argv[0]);
         return EXIT_FAILURE;
     }
     goal = std::strcmp(argv[1], "four") == 0 ? Goal::FourRows : Goal::Rows;
+    withPauses = std::strcmp(argv[1], "pause") == 0;
     if (const char* seconds = std::getenv("JOURNAL_BOT_RUN_SECONDS")) {
         runMs = static_cast<std::uint32_t>(std::strtoul(seconds, nullptr, 10)) * 1000u;
     }

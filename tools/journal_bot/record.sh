@@ -7,7 +7,7 @@
 # a file there: a committed journal is never recorded again (row-clears.zbj and
 # four-row-clear.zbj were made by `rows` and `four`), so a new case gets a new
 # name.
-# Usage: tools/journal_bot/record.sh rows|four NEW-JOURNAL.zbj
+# Usage: tools/journal_bot/record.sh rows|four|pause NEW-JOURNAL.zbj
 #        (the build directory is build, or $ZORBLAX_BUILD_DIR)
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -16,8 +16,8 @@ source "$repo/tools/lib/xvfb.sh"
 readonly SCREEN=1024x768x24
 readonly RUN_TIMEOUT_S=900 # a run takes about a minute; a stuck one must not hang the script
 
-if [[ $# -ne 2 || ! $1 =~ ^(rows|four)$ || ! $2 =~ ^[a-z0-9][a-z0-9-]*\.zbj$ ]]; then
-    echo "usage: $0 rows|four NEW-JOURNAL.zbj (lower-case letters, digits and '-')" >&2
+if [[ $# -ne 2 || ! $1 =~ ^(rows|four|pause)$ || ! $2 =~ ^[a-z0-9][a-z0-9-]*\.zbj$ ]]; then
+    echo "usage: $0 rows|four|pause NEW-JOURNAL.zbj (lower-case letters, digits and '-')" >&2
     exit 2
 fi
 readonly goal=$1 journal=$2
@@ -42,7 +42,9 @@ start_private_xvfb "$SCREEN" "$work"
 
 # The game's own files by name (the build links them into game-files/), never
 # a player's files that may sit in data/.
-mkdir -- "$work/data" "$work/check"
+mkdir -- "$work/data" "$work/check" "$work/config"
+# The player's own settings and controls stay out of the run, and its saves out of them.
+export XDG_CONFIG_HOME=$work/config
 cp -L -- "$build"/game-files/* "$work/data/"
 echo "== $journal"
 (cd "$work/data" && SDL_AUDIODRIVER=dummy timeout "$RUN_TIMEOUT_S" \
