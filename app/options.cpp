@@ -138,9 +138,12 @@ std::string usageText(const std::string& programName) {
            "GLUT options -display DISPLAY, -geometry WxH+X+Y, -direct, -indirect,\n"
            "-iconic, -gldebug and -sync are handed to GLUT.\n"
            "\n"
-           "Keys: Up/Down and Return in the menu; Left/Right move, Down drops,\n"
-           "Alt rotates, Space recolours the brick, Return changes the look,\n"
-           "Escape ends the game; Space leaves the score screens.\n";
+           "Keys: Up/Down and Return in the menu; Left/Right move, Down moves one row,\n"
+           "Alt rotates, Space recolours the brick, Return changes the look, P pauses,\n"
+           "Escape ends the game; Space leaves the score screens. On every screen M\n"
+           "turns the music off and on, and F11 switches full screen and a window.\n"
+           "Paused, Up/Down choose a line, Left/Right change the volumes and whether\n"
+           "leaving the window pauses; P counts back into the game.\n";
 }
 
 std::string versionText() {
