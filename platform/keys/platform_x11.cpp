@@ -116,11 +116,23 @@ bool gameWindowHasFocus(Display* display) {
            pointerInGameWindow(display, focus, chain);
 }
 
+// The window manager's state atoms, once some client has named them (an atom
+// never goes away while its server runs); asked for again until then.
+Atom stateAtom = None;
+Atom hiddenAtom = None;
+
+Atom knownAtom(Display* display, Atom& cached, const char* name) {
+    if (cached == None) {
+        cached = XInternAtom(display, name, True);
+    }
+    return cached;
+}
+
 // Whether a window manager says the game's window is hidden though mapped (some
 // keep the windows of other workspaces mapped and mark them so).
 bool markedHidden(Display* display) {
-    const Atom state = XInternAtom(display, "_NET_WM_STATE", True);
-    const Atom hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", True);
+    const Atom state = knownAtom(display, stateAtom, "_NET_WM_STATE");
+    const Atom hidden = knownAtom(display, hiddenAtom, "_NET_WM_STATE_HIDDEN");
     if (state == None || hidden == None) {
         return false; // no client ever named them: no window manager marks windows
     }
@@ -176,6 +188,8 @@ void keyFocus::setGameDisplay(const char* displayName) {
     }
     openedKeyDisplay = nullptr;
     keyDisplayOpened = false;
+    stateAtom = None; // another display may be another server
+    hiddenAtom = None;
     gameDisplayNamed = named;
     gameDisplayName = named ? displayName : "";
 }

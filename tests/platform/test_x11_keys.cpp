@@ -2,11 +2,16 @@
 // through XTEST reads as down inside a loop that handles no window events.
 #include "platform/keys/key_focus.h"
 #include "platform/platform.h"
+#include "platform/settings.h"
 #include "tests/harness/game_process.h"
 #include "tests/harness/x_session.h"
 #include "tests/harness/xvfb_server.h"
+#include "tests/support/temp_directory.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <cstdlib>
 #include <functional>
@@ -41,9 +46,10 @@ TEST_F(X11KeysTest, HeldKeysReadAsDownAndReleasedAsUp) {
         int virtualKey;
     };
     const Case cases[] = {
-        {"Return", VK_RETURN}, {"Alt_L", VK_MENU},  {"Alt_R", VK_MENU},
-        {"Escape", VK_ESCAPE}, {"space", VK_SPACE}, {"Left", VK_LEFT},
-        {"Up", VK_UP},         {"Right", VK_RIGHT}, {"Down", VK_DOWN},
+        {"Return", VK_RETURN}, {"Alt_L", VK_MENU}, {"Alt_R", VK_MENU},  {"Escape", VK_ESCAPE},
+        {"space", VK_SPACE},   {"Left", VK_LEFT},  {"Up", VK_UP},       {"Right", VK_RIGHT},
+        {"Down", VK_DOWN},     {"p", VK_PAUSE},    {"Pause", VK_PAUSE}, {"m", VK_M},
+        {"F11", VK_F11},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(isKeyDown(c.virtualKey)) << c.keyName;
@@ -121,6 +127,77 @@ TEST_F(X11KeysTest, KeysCountOnlyWhereTheyWouldReachTheGameWindow) {
     }
     x.release("Down");
     keyFocus::setGameWindow(0);
+}
+
+// Leaving the game's window reads as a key held, while the settings let it
+// pause a game: the focus elsewhere, the window unmapped (what iconifying it
+// comes to) or marked hidden by a window manager.
+TEST_F(X11KeysTest, TheWindowLeftReadsAsDownWhileTheGameWindowCannotBePlayedIn) {
+    // The settings' back end reads, and here saves, in a folder of this process's own.
+    TempDirectory config("window-left");
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    XSession x(server->display());
+    ASSERT_TRUE(x.connected());
+    Display* display = XOpenDisplay(server->display().c_str());
+    ASSERT_NE(display, nullptr);
+    const unsigned long game = x.openWindow(0, 0, 200, 200);
+    const unsigned long other = x.openWindow(320, 0, 200, 200);
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom hidden = XInternAtom(display, "_NET_WM_STATE_HIDDEN", False);
+    EXPECT_FALSE(isKeyDown(VK_WINDOW_LEFT)) << "no game window named yet";
+    keyFocus::setGameWindow(game);
+
+    struct Case {
+        const char* where;
+        std::function<void()> arrange;
+        bool left;
+    };
+    const Case cases[] = {
+        {"game focused", [&] { x.focus(game); }, false},
+        {"other window focused", [&] { x.focus(other); }, true},
+        {"game focused again", [&] { x.focus(game); }, false},
+        {"game unmapped",
+         [&] {
+             XUnmapWindow(display, game);
+             XSync(display, False);
+         },
+         true},
+        {"game mapped and focused",
+         [&] {
+             XMapRaised(display, game);
+             XSync(display, False);
+             x.focus(game);
+         },
+         false},
+        {"game marked hidden",
+         [&] {
+             XChangeProperty(display, game, state, XA_ATOM, 32, PropModeReplace,
+                             reinterpret_cast<const unsigned char*>(&hidden), 1);
+             XSync(display, False);
+         },
+         true},
+        {"mark taken away",
+         [&] {
+             XDeleteProperty(display, game, state);
+             XSync(display, False);
+         },
+         false},
+        {"other window focused, leaving not pausing",
+         [&] {
+             settings::Settings off = settings::current();
+             off.pauseWhenLeft = false;
+             settings::change(off);
+             x.focus(other);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        EXPECT_TRUE(waitUntil([&] { return isKeyDown(VK_WINDOW_LEFT) == c.left; }, KEY_TIMEOUT_MS))
+            << c.where;
+    }
+    keyFocus::setGameWindow(0);
+    XCloseDisplay(display);
 }
 
 // The window back end names the display its window is on; keys then come from
