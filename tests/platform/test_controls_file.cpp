@@ -36,6 +36,7 @@ constexpr InputScreen MENU = InputScreen::Menu;
 constexpr InputScreen GAME = InputScreen::Game;
 constexpr InputScreen NAME_ENTRY = InputScreen::NameEntry;
 constexpr InputScreen SCORES = InputScreen::ScoreScreen;
+constexpr InputScreen PAUSED = InputScreen::Pause;
 
 struct FileCase {
     const char* what;
@@ -48,17 +49,30 @@ const FileCase FILE_CASES[] = {
     {"no file: the keys as they always were",
      nullptr,
      {},
-     {{GAME, VK_MENU, "Alt_L", true},
-      {GAME, VK_MENU, "Alt_R", true},
-      {GAME, VK_MENU, "Meta_L", true},
-      {GAME, VK_MENU, "ISO_Level3_Shift", true},
-      {GAME, VK_RETURN, "KP_Enter", true},
-      {MENU, VK_RETURN, "Return", true},
+     {{GAME, VK_MENU, "Alt_L", true},      {GAME, VK_MENU, "Alt_R", true},
+      {GAME, VK_MENU, "Meta_L", true},     {GAME, VK_MENU, "ISO_Level3_Shift", true},
+      {GAME, VK_RETURN, "KP_Enter", true}, {MENU, VK_RETURN, "Return", true},
+      {SCORES, VK_SPACE, "space", true},   {GAME, VK_SPACE, "space", true},
+      {GAME, VK_ESCAPE, "Escape", true},   {NAME_ENTRY, VK_UP, "Up", true},
+      {GAME, VK_MENU, "Up", false},        {GAME, VK_PAUSE, "p", true},
+      {GAME, VK_PAUSE, "Pause", true},     {PAUSED, VK_PAUSE, "p", true},
+      {PAUSED, VK_ESCAPE, "Escape", true}, {PAUSED, VK_UP, "Up", true},
+      {PAUSED, VK_RIGHT, "Right", true},   {MENU, VK_M, "m", true},
+      {NAME_ENTRY, VK_M, "m", true},       {SCORES, VK_F11, "F11", true},
+      {PAUSED, VK_F11, "F11", true}}},
+    {"the pause, music and full-screen keys chosen",
+     "pause = space\nmusic = F1\nfullscreen = F12 f\n",
+     {":1: space was bound to colour by default; the later line wins: in the game it now does "
+      "pause"},
+     {{GAME, VK_PAUSE, "space", true},
+      {GAME, VK_PAUSE, "p", false},
+      {PAUSED, VK_PAUSE, "space", true},
+      {GAME, VK_SPACE, "space", false},
       {SCORES, VK_SPACE, "space", true},
-      {GAME, VK_SPACE, "space", true},
-      {GAME, VK_ESCAPE, "Escape", true},
-      {NAME_ENTRY, VK_UP, "Up", true},
-      {GAME, VK_MENU, "Up", false}}},
+      {MENU, VK_M, "F1", true},
+      {PAUSED, VK_M, "m", false},
+      {NAME_ENTRY, VK_F11, "f", true},
+      {GAME, VK_F11, "F11", false}}},
     {"a remap moves rotate and leaves Up to the other screens",
      "# my keys\nrotate = Up\n",
      {},

@@ -19,8 +19,9 @@
 namespace {
 
 constexpr int PAD_TIMEOUT_MS = 5000;
-constexpr int ALL_VIRTUAL_KEYS[] = {VK_RETURN, VK_MENU, VK_ESCAPE, VK_SPACE,
-                                    VK_LEFT,   VK_UP,   VK_RIGHT,  VK_DOWN};
+// The keys a pad can press (the window left is none).
+constexpr int ALL_VIRTUAL_KEYS[] = {VK_RETURN, VK_MENU, VK_ESCAPE, VK_SPACE, VK_LEFT, VK_UP,
+                                    VK_RIGHT,  VK_DOWN, VK_PAUSE,  VK_M,     VK_F11};
 constexpr int NO_KEY = 0;
 
 // A pad SDL takes for a standard game controller: every button and axis of its
@@ -171,7 +172,7 @@ const std::vector<PadCase>& padCases() {
         {S::Game, "east", button(SDL_CONTROLLER_BUTTON_B), VK_SPACE},
         {S::Game, "north", button(SDL_CONTROLLER_BUTTON_Y), VK_RETURN},
         {S::Game, "back", button(SDL_CONTROLLER_BUTTON_BACK), VK_ESCAPE},
-        {S::Game, "start", button(SDL_CONTROLLER_BUTTON_START), NO_KEY},
+        {S::Game, "start", button(SDL_CONTROLLER_BUTTON_START), VK_PAUSE},
         {S::Game, "right stick", stick(SDL_CONTROLLER_AXIS_RIGHTX, FULL), NO_KEY},
         {S::NameEntry, "D-pad left", button(SDL_CONTROLLER_BUTTON_DPAD_LEFT), VK_LEFT},
         {S::NameEntry, "D-pad right", button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), VK_RIGHT},
@@ -185,6 +186,13 @@ const std::vector<PadCase>& padCases() {
         {S::ScoreScreen, "east", button(SDL_CONTROLLER_BUTTON_B), VK_SPACE},
         {S::ScoreScreen, "south", button(SDL_CONTROLLER_BUTTON_A), NO_KEY},
         {S::ScoreScreen, "back", button(SDL_CONTROLLER_BUTTON_BACK), NO_KEY},
+        {S::Pause, "D-pad up", button(SDL_CONTROLLER_BUTTON_DPAD_UP), VK_UP},
+        {S::Pause, "D-pad down", button(SDL_CONTROLLER_BUTTON_DPAD_DOWN), VK_DOWN},
+        {S::Pause, "D-pad left", button(SDL_CONTROLLER_BUTTON_DPAD_LEFT), VK_LEFT},
+        {S::Pause, "stick right", stick(SDL_CONTROLLER_AXIS_LEFTX, FULL), VK_RIGHT},
+        {S::Pause, "start", button(SDL_CONTROLLER_BUTTON_START), VK_PAUSE},
+        {S::Pause, "back", button(SDL_CONTROLLER_BUTTON_BACK), VK_ESCAPE},
+        {S::Pause, "south", button(SDL_CONTROLLER_BUTTON_A), NO_KEY},
     };
     return cases;
 }
