@@ -1,5 +1,6 @@
 #include "tests/harness/x_session.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -283,5 +284,32 @@ void XSession::destroyWindow(unsigned long window) {
 void XSession::killClientOf(unsigned long window) {
     Display* display = asDisplay(handle);
     XKillClient(display, window);
+    XSync(display, False);
+}
+
+void XSession::unmapWindow(unsigned long window) {
+    Display* display = asDisplay(handle);
+    XUnmapWindow(display, window);
+    XSync(display, False);
+}
+
+void XSession::mapWindow(unsigned long window) {
+    Display* display = asDisplay(handle);
+    XMapWindow(display, window);
+    XSync(display, False);
+}
+
+void XSession::markHidden(unsigned long window, bool hidden) {
+    Display* display = asDisplay(handle);
+    const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    if (!hidden) {
+        XDeleteProperty(display, window, state);
+        XSync(display, False);
+        return;
+    }
+    // Xlib takes 32-bit items as longs.
+    const long hiddenAtom = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_HIDDEN", False));
+    XChangeProperty(display, window, state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&hiddenAtom), 1);
     XSync(display, False);
 }

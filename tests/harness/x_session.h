@@ -81,6 +81,14 @@ class XSession {
     void destroyWindow(unsigned long window);
     // Closes the connection of the client that made the window, as xkill does.
     void killClientOf(unsigned long window);
+    // Hides and shows any client's window: with no window manager, unmapping is
+    // what iconifying it amounts to.
+    void unmapWindow(unsigned long window);
+    void mapWindow(unsigned long window);
+    // As a window manager marks the windows of another workspace, which it
+    // keeps mapped: _NET_WM_STATE_HIDDEN in the window's _NET_WM_STATE, or no
+    // state at all.
+    void markHidden(unsigned long window, bool hidden);
     // Whether the key reads as held in the server's key map.
     bool isHeld(const std::string& keyName);
 
