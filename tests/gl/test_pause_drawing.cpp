@@ -348,6 +348,8 @@ TEST_F(PauseDrawingTest, SpinsStandStillThroughTheCountAndThePauseAndTurnInPlay)
 TEST_F(PauseDrawingTest, FrameOfPlayAfterThePauseAndTheCountIsUnchanged) {
     played(full, PREVIEW_KIND);
     const Screenshot afterPlay = played(full, PREVIEW_KIND);
+    // The last line drawn in the colour that marks it.
+    info.chosen = PauseLine::PauseWhenLeft;
     GLdouble projectionBefore[16];
     glGetDoublev(GL_PROJECTION_MATRIX, projectionBefore);
 
