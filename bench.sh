@@ -139,8 +139,8 @@ size_rows() {
   bench_row "${p}process_credits_cpu_percent" "Credits, the game process, CPU" % 2 "<="
   bench_row "${p}credits_fps" "Credits, in-process, refreshes per second" fps 57-63 within
   bench_row "${p}credits_cpu_percent" "Credits, in-process, CPU (one core)" % 2 "<="
-  bench_row "${p}paused_fps" "Paused game, in-process, refreshes per second" fps 57-63 within
-  bench_row "${p}paused_cpu_percent" "Paused game, in-process, CPU (one core)" % 2 "<="
+  bench_row "${p}paused_fps" "Paused, in-process, refreshes per second" fps 57-63 within
+  bench_row "${p}paused_cpu_percent" "Paused, in-process, CPU (one core)" % 2 "<="
   bench_row "${p}process_game_cpu_percent" "A game just started, the game process, CPU" % "" ""
   bench_row "${p}full_field_fps" "Game with a full field, in-process, fps" fps 57-63 within
   bench_row "${p}full_field_cpu_percent" "Game with a full field, in-process, CPU" % "" ""
