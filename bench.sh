@@ -81,9 +81,9 @@ for run in $(seq "$runs"); do
   # The game process's own credits and game figures are kept apart from the pacing bench's.
   "${boost[@]}" "$process_bench" "$game" "$work/data" "$idle_seconds" |
     sed 's/^credits_/process_credits_/; s/^game_/process_game_/' | bench_record
-  # Paced frames as a player gets them: a still text screen and a full field.
+  # Paced frames as a player gets them: a still text screen, a full field and its pause.
   (cd "$work/data" && "${boost[@]}" "$pacing_bench" "$pacing_seconds") |
-    awk '$1 ~ /^(credits|full_field)_/' | bench_record
+    awk '$1 ~ /^(credits|full_field|paused)_/' | bench_record
   # The floor: the same measurement of a bare GLUT program, no game started.
   "${boost[@]}" "$process_bench" "$floor" "$work/data" "$idle_seconds" 0 | sed 's/^/floor_/' | bench_record
 done
@@ -111,7 +111,7 @@ for run in $(seq "$runs"); do
   "${boost[@]}" "$process_bench" "$game" "$work/data" "$idle_seconds" |
     sed 's/^credits_/process_credits_/; s/^game_/process_game_/; s/^/hd_/' | bench_record
   (cd "$work/data" && "${boost[@]}" "$pacing_bench" "$pacing_seconds") |
-    awk '$1 ~ /^(credits|full_field)_/ { print "hd_" $0 }' | bench_record
+    awk '$1 ~ /^(credits|full_field|paused)_/ { print "hd_" $0 }' | bench_record
   "${boost[@]}" "$process_bench" "$floor" "$work/data" "$idle_seconds" 0 | sed 's/^/hd_floor_/' |
     bench_record
 done
@@ -139,6 +139,8 @@ size_rows() {
   bench_row "${p}process_credits_cpu_percent" "Credits, the game process, CPU" % 2 "<="
   bench_row "${p}credits_fps" "Credits, in-process, refreshes per second" fps 57-63 within
   bench_row "${p}credits_cpu_percent" "Credits, in-process, CPU (one core)" % 2 "<="
+  bench_row "${p}paused_fps" "Paused, in-process, refreshes per second" fps 57-63 within
+  bench_row "${p}paused_cpu_percent" "Paused, in-process, CPU (one core)" % 2 "<="
   bench_row "${p}process_game_cpu_percent" "A game just started, the game process, CPU" % "" ""
   bench_row "${p}full_field_fps" "Game with a full field, in-process, fps" fps 57-63 within
   bench_row "${p}full_field_cpu_percent" "Game with a full field, in-process, CPU" % "" ""

@@ -31,9 +31,8 @@ void enterName(int position);
 // (expose, resize) and every STILL_REDRAW_REFRESHES anyway; every other
 // refresh only polls the keys, at the same pace.
 void showStillScreen(void (*drawFrame)());
-// Every two seconds: a window system may lose a picture without telling, and a
-// full-screen redraw is most of what a still screen costs.
-constexpr int STILL_REDRAW_REFRESHES = 2 * gameWindow::REFRESH_HZ;
+// The window's interval, under the name these screens have always used.
+using gameWindow::STILL_REDRAW_REFRESHES;
 
 // Single frames of the space-bar screens, drawn and swapped without polling.
 void drawHighScoresFrame();

@@ -75,6 +75,11 @@ void onEachSwap(void (*hook)());
 // (no wait when the pacing is off), then runs the hook given to onEachSwap.
 // For a screen whose picture has not changed: the window keeps showing it.
 void waitForNextRefresh();
+// How often a still screen (one that waits out its refreshes while its picture
+// stands) draws and shows itself anyway: every two seconds, since a window
+// system may lose a picture without telling, and a full-screen redraw is most
+// of what a still screen costs.
+constexpr int STILL_REDRAW_REFRESHES = 2 * REFRESH_HZ;
 // Whether the window's picture may be gone since the last swapBuffers: the
 // window system asked for it to be drawn again (an expose), or its size changed
 // (as read when the last refresh ended: a later change counts from the next).

@@ -3,15 +3,20 @@
 #include "assets/tga_reader.h"
 
 #include "game/brick.h"
+#include "game/game.h"
 #include "platform/window.h"
 #include "render/gl_state.h"
 #include "render/ortho_projection.h"
 #include "render/screen_area.h"
+#include "render/text_drawing.h"
 
 #include <GL/freeglut.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -31,6 +36,41 @@ constexpr double BOARD_SPIN_PER_FRAME = 0.1;
 constexpr double PREVIEW_SPIN_PER_FRAME = 0.3;
 constexpr float BOARD_ALPHA = 0.9f;
 constexpr float PREVIEW_ALPHA = 0.4f;
+constexpr int NO_PREVIEW = -1;
+
+// The text over the field is the HUD font's, these times its tile.
+constexpr float COUNT_SCALE = 4.0f;
+constexpr float PAUSE_TITLE_SCALE = 2.0f;
+constexpr float PAUSE_LINE_SCALE = 0.75f;
+// In the pause screen's lines' height: from one line's top to the next line's,
+// and the gaps under the title and between the keys and the settings.
+constexpr double PAUSE_LINE_PITCH = 1.25;
+constexpr double PAUSE_GAP = 1.0;
+// Room for the longest text drawn over the field, its zero byte included.
+constexpr int FIELD_TEXT_BYTES = 16;
+
+struct TextColour {
+    float red, green, blue;
+};
+constexpr TextColour PLAIN_TEXT = {1.0f, 1.0f, 1.0f};
+// The count and the pause screen's chosen line.
+constexpr TextColour MARKED_TEXT = {1.0f, 0.75f, 0.1f};
+
+// What the keys do while paused: the key at the left, what it does at the right.
+struct PauseKey {
+    const char* key;
+    const char* does;
+};
+constexpr PauseKey PAUSE_KEYS[] = {
+    {"P", "RESUME"},       {"ESC", "END GAME"}, {"UP DOWN", "CHOOSE"},
+    {"LEFT RIGHT", "SET"}, {"M", "MUSIC"},      {"F11", "FULLSCREEN"},
+};
+constexpr int PAUSE_KEY_COUNT = static_cast<int>(sizeof PAUSE_KEYS / sizeof PAUSE_KEYS[0]);
+// In the order of PauseLine.
+constexpr const char* PAUSE_LINE_NAMES[PAUSE_LINE_COUNT] = {"MUSIC", "EFFECTS", "AUTO PAUSE"};
+constexpr const char* PAUSE_TITLE = "PAUSED";
+constexpr const char* SETTING_ON = "ON";
+constexpr const char* SETTING_OFF = "OFF";
 
 struct Vector3 {
     float x, y, z;
@@ -141,9 +181,37 @@ ScreenArea clearWindowArea(const PixelArea& area) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// Where the field's inner cells lie on the overlay: all but the walls Board
+// builds (its first and last column and its last row), each cell to its cube's
+// centre plane. Asked while the scene's projection is in force, as the cubes
+// are drawn under it: with the identity model-view matrix moved to the board's
+// origin. The overlay space is stretched over the viewport as the scene is, so
+// projecting into a 640 x 480 viewport gives overlay units (rows run up there).
+OverlayBox innerFieldOnOverlay(int columns, int rows) {
+    GLdouble projection[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    const GLdouble identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const GLint overlay[4] = {0, 0, OVERLAY_WIDTH, OVERLAY_HEIGHT};
+    const auto project = [&](double eyeX, double eyeY, double& x, double& y) {
+        GLdouble depth = 0.0;
+        gluProject(eyeX, eyeY, BOARD_ORIGIN_Z, identity, projection, overlay, &x, &y, &depth);
+        y = OVERLAY_HEIGHT - y;
+    };
+    const double half = CELL_PITCH / 2.0;
+    OverlayBox box;
+    project(BOARD_ORIGIN_X + CELL_PITCH - half, BOARD_ORIGIN_Y + half, box.left, box.top);
+    project(BOARD_ORIGIN_X + (columns - 2) * CELL_PITCH + half,
+            BOARD_ORIGIN_Y - (rows - 2) * CELL_PITCH - half, box.right, box.bottom);
+    return box;
+}
+
+void setColour(const TextColour& colour) {
+    setTextColour(colour.red, colour.green, colour.blue);
+}
+
 } // namespace
 
-BoardView::BoardView() {
+BoardView::BoardView() : fieldColumns(GAME_COLUMNS), fieldRows(GAME_ROWS) {
     loadBlockTextures();
 }
 
@@ -152,16 +220,55 @@ void BoardView::nextStyle() {
 }
 
 void BoardView::drawFrame(const int* grid, int columns, int rows, int score, int nextKind) {
+    drawPlayFrame(grid, columns, rows, {score, nextKind}, {});
+    boardAngle = static_cast<float>(boardAngle + BOARD_SPIN_PER_FRAME);
+    previewAngle = static_cast<float>(previewAngle + PREVIEW_SPIN_PER_FRAME);
+}
+
+void BoardView::countdownFrame(const int* grid, int columns, int rows, int score, int nextKind,
+                               int count) {
+    FieldText text;
+    text.count = count;
+    drawPlayFrame(grid, columns, rows, {score, nextKind}, text);
+}
+
+void BoardView::pausedFrame(int score, const PauseInfo& info, bool changed) {
+    if (!changed && pauseShown && refreshesSincePauseShown < gameWindow::STILL_REDRAW_REFRESHES &&
+        !gameWindow::pictureLost()) {
+        gameWindow::waitForNextRefresh();
+        ++refreshesSincePauseShown;
+        return;
+    }
+    FieldText text;
+    text.pause = &info;
+    drawGameFrame(nullptr, fieldColumns, fieldRows, {score, NO_PREVIEW}, text);
+    pauseShown = true;
+    refreshesSincePauseShown = 1;
+}
+
+void BoardView::drawPlayFrame(const int* grid, int columns, int rows, const HudInfo& hud,
+                              const FieldText& text) {
+    fieldColumns = columns;
+    fieldRows = rows;
+    // A pause that follows shows itself at once, whatever its caller says.
+    pauseShown = false;
+    drawGameFrame(grid, columns, rows, hud, text);
+}
+
+void BoardView::drawGameFrame(const int* grid, int columns, int rows, const HudInfo& hud,
+                              FieldText text) {
     clearWholeWindow();
     glLoadIdentity();
     glDepthMask(GL_TRUE);
     endSphereMap();
     glDisable(GL_BLEND);
 
-    hudInfo.score = score;
-    hudInfo.nextKind = nextKind;
+    hudInfo = hud;
+    const bool overField = text.count > 0 || text.pause != nullptr;
+    if (overField) {
+        text.field = innerFieldOnOverlay(columns, rows);
+    }
 
-    glLoadIdentity();
     glTranslatef(static_cast<float>(BOARD_ORIGIN_X), static_cast<float>(BOARD_ORIGIN_Y),
                  static_cast<float>(BOARD_ORIGIN_Z));
     glColor3f(1.0f, 1.0f, 1.0f);
@@ -171,7 +278,7 @@ void BoardView::drawFrame(const int* grid, int columns, int rows, int score, int
 
     // Bottom rows first, left to right: the order the translucent cubes blend in.
     const DisplayStyle& style = DISPLAY_STYLES[displayStyle];
-    for (int row = rows - 1; row >= 0; --row) {
+    for (int row = rows - 1; grid != nullptr && row >= 0; --row) {
         for (int column = 0; column < columns; ++column) {
             if (grid[row * columns + column] == 0) {
                 continue;
@@ -187,17 +294,12 @@ void BoardView::drawFrame(const int* grid, int columns, int rows, int score, int
     }
 
     endSphereMap();
-    gameScene->drawOverlay(&hudInfo);
+    gameScene->drawOverlay(&hudInfo, overField ? &text : nullptr);
     gameWindow::swapBuffers();
 
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_LIGHTING);
-    boardAngle = static_cast<float>(boardAngle + BOARD_SPIN_PER_FRAME);
 }
-
-void BoardView::pausedFrame(int, const PauseInfo&, bool) {}
-
-void BoardView::countdownFrame(const int*, int, int, int, int, int) {}
 
 GameScene::GameScene() : hudFont(HUD_FONT_WIDTH, HUD_FONT_HEIGHT) {}
 
@@ -235,9 +337,10 @@ void GameScene::buildFontLists() {
     hudFont.buildLists();
 }
 
-void GameScene::drawOverlay(const HudInfo* info) {
+void GameScene::drawOverlay(const HudInfo* info, const FieldText* overField) {
     glLoadIdentity();
-    // Left in force on return: drawHud pops it once the score is drawn.
+    // Left in force on return: drawHudWith pops it once the score and the text
+    // over the field are drawn.
     pushOrthoProjection(0, 0, OVERLAY_WIDTH, OVERLAY_HEIGHT);
     beginTranslucentOverlay();
     glDisable(GL_LIGHTING);
@@ -264,7 +367,7 @@ void GameScene::drawOverlay(const HudInfo* info) {
     }
 
     glEnable(GL_LIGHTING);
-    drawHud(info);
+    drawHudWith(info, overField);
 }
 
 void GameScene::drawOverlayQuad(bool magnified) {
@@ -315,7 +418,14 @@ void GameScene::drawOverlayQuad(bool magnified) {
 }
 
 void GameScene::drawHud(const HudInfo* info) {
+    drawHudWith(info, nullptr);
+}
+
+void GameScene::drawHudWith(const HudInfo* info, const FieldText* overField) {
     hudFont.drawNumber(info->score, SCORE_X, SCORE_Y);
+    if (overField != nullptr) {
+        drawFieldText(*overField);
+    }
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -339,5 +449,75 @@ void GameScene::drawHud(const HudInfo* info) {
     }
 
     endSphereMap();
-    previewAngle = static_cast<float>(previewAngle + PREVIEW_SPIN_PER_FRAME);
+}
+
+void GameScene::drawFieldText(const FieldText& text) {
+    const OverlayBox& field = text.field;
+    // drawString lower-cases its text in place.
+    const auto draw = [this](const char* shown, double x, double y, float scale) {
+        char copy[FIELD_TEXT_BYTES] = {};
+        std::snprintf(copy, sizeof copy, "%s", shown);
+        const TextScale size(scale);
+        hudFont.drawString(copy, static_cast<int>(std::lround(x)),
+                           static_cast<int>(std::lround(y)));
+    };
+    // drawString advances one tile per character, a blank included.
+    const auto width = [](const char* shown, float scale) {
+        return static_cast<double>(std::strlen(shown)) * HUD_FONT_WIDTH * scale;
+    };
+    const double centreX = (field.left + field.right) / 2.0;
+    const double centreY = (field.top + field.bottom) / 2.0;
+
+    if (text.count > 0) {
+        char digits[FIELD_TEXT_BYTES];
+        std::snprintf(digits, sizeof digits, "%d", text.count);
+        setColour(MARKED_TEXT);
+        draw(digits, centreX - width(digits, COUNT_SCALE) / 2.0,
+             centreY - HUD_FONT_HEIGHT * COUNT_SCALE / 2.0, COUNT_SCALE);
+    }
+
+    if (text.pause != nullptr) {
+        const PauseInfo& info = *text.pause;
+        const double titleHeight = HUD_FONT_HEIGHT * PAUSE_TITLE_SCALE;
+        const double lineHeight = HUD_FONT_HEIGHT * PAUSE_LINE_SCALE;
+        const double pitch = lineHeight * PAUSE_LINE_PITCH;
+        const double gap = lineHeight * PAUSE_GAP;
+        const double height =
+            titleHeight + gap + PAUSE_KEY_COUNT * pitch + gap + PAUSE_LINE_COUNT * pitch;
+        // The lines keep one character's width from the field's sides.
+        const double left = field.left + HUD_FONT_WIDTH * PAUSE_LINE_SCALE;
+        const double right = field.right - HUD_FONT_WIDTH * PAUSE_LINE_SCALE;
+        double y = centreY - height / 2.0;
+
+        setColour(PLAIN_TEXT);
+        draw(PAUSE_TITLE, centreX - width(PAUSE_TITLE, PAUSE_TITLE_SCALE) / 2.0, y,
+             PAUSE_TITLE_SCALE);
+        y += titleHeight + gap;
+        const auto drawLine = [&](const char* name, const char* value) {
+            draw(name, left, y, PAUSE_LINE_SCALE);
+            draw(value, right - width(value, PAUSE_LINE_SCALE), y, PAUSE_LINE_SCALE);
+            y += pitch;
+        };
+        for (const PauseKey& key : PAUSE_KEYS) {
+            drawLine(key.key, key.does);
+        }
+        y += gap;
+
+        char music[FIELD_TEXT_BYTES];
+        char effects[FIELD_TEXT_BYTES];
+        std::snprintf(music, sizeof music, "%d", info.musicVolume);
+        std::snprintf(effects, sizeof effects, "%d", info.effectsVolume);
+        const char* const values[PAUSE_LINE_COUNT] = {
+            info.musicOn ? music : SETTING_OFF,
+            effects,
+            info.pauseWhenLeft ? SETTING_ON : SETTING_OFF,
+        };
+        for (int line = 0; line < PAUSE_LINE_COUNT; ++line) {
+            const bool chosen = static_cast<int>(info.chosen) == line;
+            setColour(chosen ? MARKED_TEXT : PLAIN_TEXT);
+            drawLine(PAUSE_LINE_NAMES[line], values[line]);
+        }
+    }
+    // The screens after a game draw in whatever colour is left.
+    setColour(PLAIN_TEXT);
 }

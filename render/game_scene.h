@@ -1,5 +1,6 @@
 // Drawing a game in progress: the board's spinning cubes (BoardView), then the
-// full-screen overlay picture, the score and the next-brick preview (GameScene).
+// full-screen overlay picture, the score and the next-brick preview (GameScene);
+// and the game's pause screen and its count back into play, over the field.
 #pragma once
 
 #include "game/game_view.h"
@@ -9,10 +10,28 @@
 
 #include <cstdint>
 
-// What the head-up display shows; refilled by every frame.
+// What the head-up display shows; refilled by every frame. A nextKind outside
+// 0 to BRICK_KIND_COUNT - 1 shows no preview.
 struct HudInfo {
     int score;
     int nextKind;
+};
+
+// A rectangle of the 640 x 480 overlay space (x from the left, y from the top).
+struct OverlayBox {
+    double left = 0.0;
+    double top = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+};
+
+// What a frame shows over the field besides its cubes: the count back into a
+// game (none when 0 or less) and, when `pause` is given, the pause screen's
+// lines; laid out in `field`, where the field's inner cells lie on the overlay.
+struct FieldText {
+    OverlayBox field;
+    int count = 0;
+    const PauseInfo* pause = nullptr;
 };
 
 // Where the board's top-left cell (row 0, column 0) sits in eye space.
@@ -35,13 +54,34 @@ extern HudInfo hudInfo;
 class BoardView : public GameView {
   public:
     BoardView();
-    // Clears, draws the board, the overlay and the head-up display, and swaps.
+    // Clears, draws the board, the overlay and the head-up display, and swaps;
+    // then the spins advance.
     void drawFrame(const int* grid, int columns, int rows, int score, int nextKind) override;
     // The next of the DISPLAY_STYLE_COUNT looks, for every game from now on.
     void nextStyle() override;
+    // A still screen: drawn on the first call after a frame of play, when
+    // `changed`, when the window lost its picture and once every
+    // gameWindow::STILL_REDRAW_REFRESHES refreshes; otherwise waits one refresh.
     void pausedFrame(int score, const PauseInfo& info, bool changed) override;
+    // drawFrame's picture with `count` over the field; the spins stand still.
     void countdownFrame(const int* grid, int columns, int rows, int score, int nextKind,
                         int count) override;
+
+  private:
+    // A frame of play: the field's size kept, then drawGameFrame.
+    void drawPlayFrame(const int* grid, int columns, int rows, const HudInfo& hud,
+                       const FieldText& text);
+    // Clears, draws the cubes of `grid` (none when it is null), the overlay,
+    // `hud` and `text` (its field filled in here), and swaps.
+    void drawGameFrame(const int* grid, int columns, int rows, const HudInfo& hud, FieldText text);
+
+    // The field's size in the last frame of play: the pause text lies over it.
+    int fieldColumns;
+    int fieldRows;
+    // Whether the pause screen is on the window, and the refreshes since it was
+    // last drawn, that one counted.
+    bool pauseShown = false;
+    int refreshesSincePauseShown = 0;
 };
 
 class GameSceneBase {
@@ -62,10 +102,15 @@ class GameScene : public GameSceneBase {
     void loadHudImage(PictureReading reading);
     void bindHudTexture() override;
     void buildFontLists() override;
-    // The overlay quad over the whole screen, then the head-up display.
-    void drawOverlay(const HudInfo* info);
+    // The overlay quad over the whole screen, then the head-up display, with
+    // `overField` (when given) between the score and the preview.
+    void drawOverlay(const HudInfo* info, const FieldText* overField = nullptr);
 
   private:
+    // The score, `overField` when given, then the preview.
+    void drawHudWith(const HudInfo* info, const FieldText* overField);
+    // The count or the pause screen's lines, in hudFont scaled, over the field.
+    void drawFieldText(const FieldText& text);
     // Draws the overlay's quad, skipping the window pixels it cannot change.
     void drawOverlayQuad(bool magnified);
 

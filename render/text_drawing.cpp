@@ -3,6 +3,7 @@
 
 #include "render/gl_state.h"
 #include "render/ortho_projection.h"
+#include "render/text_drawing.h"
 
 #include <GL/gl.h>
 
@@ -25,6 +26,9 @@ struct GlyphTexture {
     int pixelFormat = 0;
 };
 GlyphTexture glyphTextures[LIST_COUNT] = {};
+
+// What TextScale sets: 1 draws the font's own size.
+float textScale = 1.0f;
 
 // True when the texture was built from pixels of this format and its full-size
 // level holds exactly the tile's: its smaller levels and filters are then what a
@@ -65,7 +69,19 @@ char lowerCase(char c) {
 // translucent and unlit; leaves depth writes off and both faces drawn.
 void drawGlyphRow(unsigned int listBase, const char* text, int x, int y, GLfloat advance) {
     pushOrthoProjection(0, 0, OVERLAY_WIDTH, OVERLAY_HEIGHT);
-    glTranslatef(static_cast<GLfloat>(x), static_cast<GLfloat>(y), 0.0f);
+    const auto left = static_cast<GLfloat>(x);
+    const auto top = static_cast<GLfloat>(y);
+    if (textScale != 1.0f) {
+        // Sized about (x, y) in the projection, not the model-view matrix: on
+        // Mesa, drawing once under a model-view matrix that scales changes a few
+        // pixels of every later frame's lit cubes.
+        glMatrixMode(GL_PROJECTION);
+        glTranslatef(left, top, 0.0f);
+        glScalef(textScale, textScale, 1.0f);
+        glTranslatef(-left, -top, 0.0f);
+        glMatrixMode(GL_MODELVIEW);
+    }
+    glTranslatef(left, top, 0.0f);
     beginTranslucentOverlay();
     glDisable(GL_LIGHTING);
     for (const char* c = text; *c != '\0'; ++c) {
@@ -78,6 +94,14 @@ void drawGlyphRow(unsigned int listBase, const char* text, int x, int y, GLfloat
 }
 
 } // namespace
+
+TextScale::TextScale(float scale) : previous(textScale) {
+    textScale = scale;
+}
+
+TextScale::~TextScale() {
+    textScale = previous;
+}
 
 void TileFont::buildLists() {
     listBase = glGenLists(LIST_COUNT);

@@ -1,16 +1,17 @@
 // Measures how the game's frames are paced: frames per second and the share of
 // one core that the whole process (every thread: the renderer's, the music's)
-// uses on the credits screen, a still text screen, and in a game whose field
-// is full, each for SECONDS (default 5), full screen. The credits run as the
-// game runs them (showCredits: drawn once, then the keys polled every
-// refresh); their "fps" counts refreshes, drawn or not. Run it in a copy of the
-// data folder on an otherwise idle display; ZORBLAX_NO_FRAME_PACING=1 shows
-// the unpaced figures.
+// uses on the credits screen, a still text screen, in a game whose field
+// is full, and on the pause screen that follows it, each for SECONDS (default
+// 5), full screen. The credits run as the game runs them (showCredits: drawn
+// once, then the keys polled every refresh), the pause as a paused game calls
+// it (pausedFrame, each refresh, told of no change); their "fps" counts
+// refreshes, drawn or not. Run it in a copy of the data folder on an otherwise
+// idle display; ZORBLAX_NO_FRAME_PACING=1 shows the unpaced figures.
 //
 //   zorblax_pacing_bench [SECONDS]
 //
 // Prints "screen W x H", "pacing on|off", then "credits_fps", "credits_cpu_percent",
-// "full_field_fps" and "full_field_cpu_percent".
+// "full_field_fps", "full_field_cpu_percent", "paused_fps" and "paused_cpu_percent".
 
 #include "frontend/screens.h"
 #include "full_screen_game.h"
@@ -36,6 +37,7 @@ constexpr double DEFAULT_SECONDS = 5.0;
 // Enough frames for llvmpipe to compile every shader variant a frame needs.
 constexpr int WARM_UP_FRAMES = 30;
 constexpr int PREVIEW_KIND = 1;
+constexpr int PAUSED_SCORE = 123456;
 constexpr double PERCENT = 100.0;
 
 double cpuSeconds() {
@@ -127,6 +129,15 @@ int main(int argc, char** argv) {
     const Pace game = measure(
         [&] { view.drawFrame(full.data(), GAME_COLUMNS, GAME_ROWS, 0, PREVIEW_KIND); }, seconds);
     std::printf("full_field_fps %.1f\nfull_field_cpu_percent %.1f\n", game.fps, game.cpuPercent);
+
+    // The game paused: drawn when it opens (and the warm-up draws it so), then
+    // each refresh only waits, but for the redraw every STILL_REDRAW_REFRESHES.
+    const PauseInfo pause;
+    for (int i = 0; i < WARM_UP_FRAMES; ++i) {
+        view.pausedFrame(PAUSED_SCORE, pause, true);
+    }
+    const Pace paused = measure([&] { view.pausedFrame(PAUSED_SCORE, pause, false); }, seconds);
+    std::printf("paused_fps %.1f\npaused_cpu_percent %.1f\n", paused.fps, paused.cpuPercent);
     std::fflush(stdout);
     // Leave through exit(), as the game does, so the global objects are destroyed.
     std::exit(EXIT_SUCCESS);
