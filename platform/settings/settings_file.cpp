@@ -38,7 +38,7 @@ constexpr Key KEYS[] = {
 };
 constexpr std::size_t KEY_COUNT = std::size(KEYS);
 
-const std::string HEADER =
+constexpr const char* HEADER =
     "# Zorblax's settings, as the game last saved them. Each line is\n"
     "# \"name = value\"; \"#\" starts a comment. The game reads this file\n"
     "# when it starts and writes it anew whenever a setting changes, so\n"
@@ -97,6 +97,8 @@ std::string setFrom(std::string_view value, const Key& key, Settings& settings) 
     }
     int level = 0;
     const char* end = value.data() + value.size();
+    // A number too big for an int still ends where its digits do: it is whole,
+    // and out of range.
     const auto [stop, error] = std::from_chars(value.data(), end, level);
     const bool whole = stop == end && error != std::errc::invalid_argument;
     if (!whole) {
