@@ -48,7 +48,7 @@ class UndrawnView : public GameView {
   public:
     void drawFrame(const int*, int, int, int, int) override {}
     void nextStyle() override {}
-    void pausedFrame(int, const PauseInfo&, bool) override {}
+    void pausedFrame(const int*, int, int, int, const PauseInfo&, bool) override {}
     void countdownFrame(const int*, int, int, int, int, int) override {}
 };
 

@@ -24,12 +24,14 @@ class GameView {
     virtual void drawFrame(const int* grid, int columns, int rows, int score, int nextKind) = 0;
     // The player asked for the next look of the blocks.
     virtual void nextStyle() = 0;
-    // One refresh of the pause screen: the overlay and the score without the
-    // field, the brick or the preview, "PAUSED" over the field with the keys
-    // and the lines of `info` under it. A still screen: drawn and shown when
-    // `changed`, when the window lost its picture, and now and then anyway;
-    // otherwise it only lets one refresh go by.
-    virtual void pausedFrame(int score, const PauseInfo& info, bool changed) = 0;
+    // One refresh of the pause screen: the overlay, the score and the walls of
+    // `grid`, without what lies between them (the stack, the brick) or the
+    // preview; "PAUSED" over the field with the keys and the lines of `info`
+    // under it. A still screen: drawn and shown when `changed`, when the window
+    // lost its picture, and now and then anyway; otherwise it only lets one
+    // refresh go by.
+    virtual void pausedFrame(const int* grid, int columns, int rows, int score,
+                             const PauseInfo& info, bool changed) = 0;
     // One frame of the count back into a game: the board as drawFrame draws
     // it, its cubes and the preview standing still, and `count` over the field.
     virtual void countdownFrame(const int* grid, int columns, int rows, int score, int nextKind,

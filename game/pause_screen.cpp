@@ -113,7 +113,8 @@ PauseEnd runPause(GameView& view, const StillBoard& board, std::uint32_t& stoodS
             break;
         }
         changed = takeArrow(chosen) || changed;
-        view.pausedFrame(board.score, infoFor(chosen), changed);
+        view.pausedFrame(board.grid, board.columns, board.rows, board.score, infoFor(chosen),
+                         changed);
         changed = false;
     }
     std::uint32_t now = GetTickCount();

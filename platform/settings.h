@@ -1,9 +1,10 @@
 // The player's settings: the volumes, the music on or off, full screen or a
 // window, and whether leaving the window pauses a game. Kept in
-// $XDG_CONFIG_HOME/zorblax/settings.conf (else ~/.config/zorblax/), written in
-// the style of controls.conf. Any layer may include this. The game links the
-// file's back end (platform/settings/settings_store.cpp); the tests link a
-// fake that keeps them in memory (tests/fake/fake_settings.cpp).
+// $XDG_CONFIG_HOME/zorblax/settings.conf (else ~/.config/zorblax/), a text
+// file in the style of controls.conf whose names and values are listed in
+// platform/settings/settings_file.cpp. Any layer may include this. The game
+// links the file's back end (platform/settings/settings_store.cpp); the tests
+// link a fake that keeps them in memory (tests/fake/fake_settings.cpp).
 #pragma once
 
 #include <string>
@@ -35,10 +36,12 @@ struct Settings {
 const Settings& current();
 
 // Makes `changed` the current settings and saves them at once, the whole file
-// replaced in one rename. Nothing is saved while a journal is replayed, and a
-// file that had problems when read is never written over (one console line
-// says so, at the first change). A save that fails says so in one line; the
-// settings still hold for this run.
+// replaced in one rename (any missing folder made). Nothing is saved when
+// nothing changed or while a journal is replayed; a file that had problems
+// when read is never written over, and without a place nothing is saved (one
+// console line says so, at the first change). A save that fails says so in one
+// line and is tried again at the next change; the settings still hold for this
+// run.
 void change(const Settings& changed);
 
 // Where the settings live; "" when neither XDG_CONFIG_HOME nor HOME is an

@@ -33,9 +33,15 @@ bool init(int mixRate, int maxChannels, unsigned flags);
 // A track streamed from disk; nullptr when the file cannot be opened.
 Stream* openStream(const char* fileName, unsigned mode);
 // Starts the stream from the beginning on a channel of its own, apart from
-// the effect channels; one stream plays at a time. Returns the channel, or
-// ANY_CHANNEL when nothing started.
+// the effect channels; one stream plays at a time, and it plays even when the
+// stream before it was held. Returns the channel, or ANY_CHANNEL when nothing
+// started.
 int playStream(int channel, Stream* stream);
+// Holds the stream that plays where it is (its channel gives nothing), and
+// lets it go on from there. Calls do not count: one resumeStream undoes any
+// number of pauseStream. Harmless when no stream plays.
+void pauseStream();
+void resumeStream();
 
 // A short effect loaded into memory; nullptr when the file cannot be loaded.
 Sample* loadSample(int slot, const char* fileName, unsigned mode);

@@ -34,9 +34,14 @@ bool isOpen();
 // once, which it does once the window is on screen.
 bool shownOnce();
 // Switches the open window to full screen, or back to the window it was
-// before (START_WIDTH x START_HEIGHT at (0, 0) when it opened full screen).
+// before, its size and place (START_WIDTH x START_HEIGHT at (0, 0) when it
+// opened full screen: switched before it was ever shown as a window). Asked
+// of the window system at once, without the toolkit's loop, so it works in
+// blocking screens too; the new size reaches the drawing as any resize does.
+// A window manager that offers full screen is asked to do it; without one the
+// window covers the screen by itself. Asking for what it already is does nothing.
 void setFullScreen(bool on);
-// Whether the window is full screen, as last set.
+// Whether the window is full screen, as last set (false while not open).
 bool isFullScreen();
 void hideCursor();
 

@@ -211,7 +211,7 @@ void setColour(const TextColour& colour) {
 
 } // namespace
 
-BoardView::BoardView() : fieldColumns(GAME_COLUMNS), fieldRows(GAME_ROWS) {
+BoardView::BoardView() {
     loadBlockTextures();
 }
 
@@ -232,7 +232,8 @@ void BoardView::countdownFrame(const int* grid, int columns, int rows, int score
     drawPlayFrame(grid, columns, rows, {score, nextKind}, text);
 }
 
-void BoardView::pausedFrame(int score, const PauseInfo& info, bool changed) {
+void BoardView::pausedFrame(const int* grid, int columns, int rows, int score,
+                            const PauseInfo& info, bool changed) {
     if (!changed && pauseShown && refreshesSincePauseShown < gameWindow::STILL_REDRAW_REFRESHES &&
         !gameWindow::pictureLost()) {
         gameWindow::waitForNextRefresh();
@@ -241,22 +242,20 @@ void BoardView::pausedFrame(int score, const PauseInfo& info, bool changed) {
     }
     FieldText text;
     text.pause = &info;
-    drawGameFrame(nullptr, fieldColumns, fieldRows, {score, NO_PREVIEW}, text);
+    drawGameFrame(grid, columns, rows, Cubes::WallsOnly, {score, NO_PREVIEW}, text);
     pauseShown = true;
     refreshesSincePauseShown = 1;
 }
 
 void BoardView::drawPlayFrame(const int* grid, int columns, int rows, const HudInfo& hud,
                               const FieldText& text) {
-    fieldColumns = columns;
-    fieldRows = rows;
     // A pause that follows shows itself at once, whatever its caller says.
     pauseShown = false;
-    drawGameFrame(grid, columns, rows, hud, text);
+    drawGameFrame(grid, columns, rows, Cubes::All, hud, text);
 }
 
-void BoardView::drawGameFrame(const int* grid, int columns, int rows, const HudInfo& hud,
-                              FieldText text) {
+void BoardView::drawGameFrame(const int* grid, int columns, int rows, Cubes cubes,
+                              const HudInfo& hud, FieldText text) {
     clearWholeWindow();
     glLoadIdentity();
     glDepthMask(GL_TRUE);
@@ -278,9 +277,10 @@ void BoardView::drawGameFrame(const int* grid, int columns, int rows, const HudI
 
     // Bottom rows first, left to right: the order the translucent cubes blend in.
     const DisplayStyle& style = DISPLAY_STYLES[displayStyle];
-    for (int row = rows - 1; grid != nullptr && row >= 0; --row) {
+    for (int row = rows - 1; row >= 0; --row) {
         for (int column = 0; column < columns; ++column) {
-            if (grid[row * columns + column] == 0) {
+            const int cell = grid[row * columns + column];
+            if (cell == CELL_EMPTY || (cubes == Cubes::WallsOnly && cell != CELL_WALL)) {
                 continue;
             }
             glPushMatrix();

@@ -62,22 +62,22 @@ class BoardView : public GameView {
     // A still screen: drawn on the first call after a frame of play, when
     // `changed`, when the window lost its picture and once every
     // gameWindow::STILL_REDRAW_REFRESHES refreshes; otherwise waits one refresh.
-    void pausedFrame(int score, const PauseInfo& info, bool changed) override;
+    void pausedFrame(const int* grid, int columns, int rows, int score, const PauseInfo& info,
+                     bool changed) override;
     // drawFrame's picture with `count` over the field; the spins stand still.
     void countdownFrame(const int* grid, int columns, int rows, int score, int nextKind,
                         int count) override;
 
   private:
-    // A frame of play: the field's size kept, then drawGameFrame.
+    enum class Cubes { All, WallsOnly };
+    // A frame of play: marks the pause as not shown, then drawGameFrame.
     void drawPlayFrame(const int* grid, int columns, int rows, const HudInfo& hud,
                        const FieldText& text);
-    // Clears, draws the cubes of `grid` (none when it is null), the overlay,
+    // Clears, draws the cubes of `grid` (all, or only its walls), the overlay,
     // `hud` and `text` (its field filled in here), and swaps.
-    void drawGameFrame(const int* grid, int columns, int rows, const HudInfo& hud, FieldText text);
+    void drawGameFrame(const int* grid, int columns, int rows, Cubes cubes, const HudInfo& hud,
+                       FieldText text);
 
-    // The field's size in the last frame of play: the pause text lies over it.
-    int fieldColumns;
-    int fieldRows;
     // Whether the pause screen is on the window, and the refreshes since it was
     // last drawn, that one counted.
     bool pauseShown = false;

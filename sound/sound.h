@@ -18,22 +18,20 @@ void initSoundDeviceOnce();
 void keepSoundOff();
 
 // What music and effects share, holding no data of its own (their fields keep
-// their order): the sound device started before their file is opened, and each
-// play put at their volume.
+// their order): the sound device started before their file is opened.
 class OnSoundDevice {
   protected:
     // Runs before the derived object's fields are made, so before its file is opened.
     OnSoundDevice() { initSoundDeviceOnce(); }
-    // Puts the play started on `channel` (ANY_CHANNEL when none did) at
-    // `volume`; returns the channel.
-    static int playedAtVolume(int channel, int volume);
 };
 
 // A track streamed from disk that loops for as long as the process runs.
 class Music : OnSoundDevice {
   public:
     Music(const char* fileName, int volume);
-    // Starts the stream; called once per object.
+    // Starts the stream at the object's volume and the player's music level,
+    // held if the music is held; called once per object. A stream that starts
+    // is the music from then on, even after the object is gone.
     void play();
 
     soundDevice::Stream* stream; // empty when the file cannot be opened
@@ -46,7 +44,8 @@ class Music : OnSoundDevice {
 class Sound : OnSoundDevice {
   public:
     Sound(const char* fileName, int volume);
-    // Plays the effect once from the start at the object's volume.
+    // Plays the effect once from the start at the object's volume and the
+    // player's effects level.
     void play();
 
     soundDevice::Sample* sample; // empty when the file cannot be loaded
@@ -56,10 +55,14 @@ class Sound : OnSoundDevice {
 
 // The player's levels (settings::current()): a Music or a Sound plays at its
 // own volume scaled by the music's or the effects' level, MAX_LEVEL leaving it
-// as it is and 0 silencing it; music turned off is silent. Every play reads
-// them; applySoundSettings puts the music already playing at the new level.
+// as it is and 0 silencing it; music turned off is silent, and goes on, unheard,
+// where it is. Every play reads them; applySoundSettings puts the music already
+// playing at the current level or off (effects already sounding keep theirs).
 void applySoundSettings();
-// Holds the music where it is (a pause), and lets it go on from there.
+// Holds the music where it is (a pause), and lets it go on from there, heard
+// only if the music is on. Calls do not count: one resumeMusic undoes any
+// number of pauseMusic. Without a sound device these, like applySoundSettings,
+// do nothing.
 void pauseMusic();
 void resumeMusic();
 

@@ -22,7 +22,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-20}
 build=${ZORBLAX_FUZZ_BUILD_DIR:-build-fuzz}
-targets=(tga tile_font high_scores controls_file journal verify)
+targets=(tga tile_font high_scores controls_file settings_file journal verify)
 # Single inputs stay small, so a slow one is a hang.
 per_input_timeout=10
 

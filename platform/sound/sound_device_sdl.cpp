@@ -226,6 +226,18 @@ int playStream(int, Stream* stream) {
     return streamChannel();
 }
 
+void pauseStream() {
+    if (device().open) {
+        Mix_PauseMusic();
+    }
+}
+
+void resumeStream() {
+    if (device().open) {
+        Mix_ResumeMusic();
+    }
+}
+
 Sample* loadSample(int, const char* fileName, unsigned mode) {
     return loadInto(device().samples, fileName, mode,
                     [](const char* name) { return Mix_LoadWAV(name); });

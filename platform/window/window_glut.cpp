@@ -7,6 +7,7 @@
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
+#include <X11/Xatom.h>
 
 #include <malloc.h>
 
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace gameWindow {
 
@@ -65,6 +67,23 @@ bool sizeKnown = false;
 // Whether the window gets its ConfigureNotify events. The queue tells the size
 // only where the close check also runs (deleteWindowAtom known) and so looks at them.
 bool configureEventsSelected = false;
+
+// Full screen, as last set, and the window to go back to. Where a window
+// manager offers full screen, it is asked, and it puts the window back as it
+// was itself; where none does (a bare X server), the window is moved and
+// resized by hand, as a manager would.
+bool fullScreen = false;
+bool fullScreenByManager = false;
+struct Placement {
+    int x = 0;
+    int y = 0;
+    Size size{START_WIDTH, START_HEIGHT};
+};
+Placement windowPlacement;
+// Whether the window has been on screen as a window since it opened (it has
+// handled events or shown a refresh); full screen asked for before that is
+// a window that opens full screen, with no earlier place of its own.
+bool shownAsWindow = false;
 
 // Until run() installs the game's own: GLUT needs a display callback to handle events.
 void noteShown() {
@@ -223,6 +242,7 @@ int onXConnectionLost(Display* display) {
 // refresh without one alike. After a swap the size is asked of the server;
 // after a refresh without one the queued events tell it, when they can.
 void endRefresh(bool swapped) {
+    shownAsWindow = shownAsWindow || !fullScreen;
     quitOnCloseRequest();
     endIfWindowLost();
     sizeForNextFrame = swapped || !sizeKnown ? currentSize() : knownSize;
@@ -233,6 +253,147 @@ void endRefresh(bool swapped) {
         swapHook();
         inHook = false;
     }
+}
+
+// Xlib reports a refused request through the error handler, which would take
+// it for the game's window gone; a query that may be refused is made with this
+// one in place.
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// The values of a window's property of 32-bit items, empty when it has none.
+std::vector<unsigned long> propertyItems(Display* display, Window window, Atom property,
+                                         Atom type) {
+    std::vector<unsigned long> items;
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    constexpr long MOST_ITEMS = 4096;
+    if (XGetWindowProperty(display, window, property, 0, MOST_ITEMS, False, type, &actualType,
+                           &format, &count, &left, &data) == Success &&
+        data != nullptr) {
+        // Xlib hands 32-bit items back as longs.
+        if (actualType == type && format == 32) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            items.assign(values, values + count);
+        }
+        XFree(data);
+    }
+    return items;
+}
+
+// A manager that runs names a window of its own on the root window, which
+// names itself again (a name left behind by a manager that is gone does not),
+// and lists the full-screen state among those it supports.
+bool managerOffersFullScreen(Display* display, Window root, Atom fullScreenState) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+    if (check == None || supported == None || fullScreenState == None) {
+        return false;
+    }
+    XSync(display, False); // earlier errors still go to the game's handler
+    const XErrorHandler gameHandler = XSetErrorHandler(ignoreXError);
+    const std::vector<unsigned long> named = propertyItems(display, root, check, XA_WINDOW);
+    const bool running = named.size() == 1 && propertyItems(display, static_cast<Window>(named[0]),
+                                                            check, XA_WINDOW) == named;
+    XSync(display, False);
+    XSetErrorHandler(gameHandler);
+    if (!running) {
+        return false;
+    }
+    for (const unsigned long atom : propertyItems(display, root, supported, XA_ATOM)) {
+        if (static_cast<Atom>(atom) == fullScreenState) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void askManagerForFullScreen(Display* display, Window root, Window window, Atom fullScreenState,
+                             bool on) {
+    constexpr long STATE_REMOVE = 0;
+    constexpr long STATE_ADD = 1;
+    constexpr long FROM_APPLICATION = 1;
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = on ? STATE_ADD : STATE_REMOVE;
+    request.xclient.data.l[1] = static_cast<long>(fullScreenState);
+    request.xclient.data.l[3] = FROM_APPLICATION;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+}
+
+// Without a manager the window is the root window's child, so its geometry is
+// its place on the screen.
+void placeWindow(Display* display, Window window, const Placement& placement) {
+    XMoveResizeWindow(display, window, placement.x, placement.y,
+                      static_cast<unsigned>(placement.size.width),
+                      static_cast<unsigned>(placement.size.height));
+}
+
+// The screen's size, as its root window has it.
+Size screenSize(Display* display, Window root) {
+    Window itsRoot = None;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    XGetGeometry(display, root, &itsRoot, &x, &y, &width, &height, &border, &depth);
+    return {static_cast<int>(width), static_cast<int>(height)};
+}
+
+// Asked of the server directly rather than through GLUT, whose own full-screen
+// switch waits for its loop, which a blocking screen does not run.
+void switchFullScreen(bool on) {
+    Display* display = glXGetCurrentDisplay();
+    const Window window = glXGetCurrentDrawable();
+    if (display == nullptr || window == None) {
+        return;
+    }
+    Window root = None;
+    Placement now;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    if (XGetGeometry(display, window, &root, &now.x, &now.y, &width, &height, &border, &depth) ==
+        0) {
+        return;
+    }
+    now.size = {static_cast<int>(width), static_cast<int>(height)};
+    const Atom fullScreenState = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    // Asked each time: a manager may start or end while the game runs.
+    const bool managerDoesIt = managerOffersFullScreen(display, root, fullScreenState);
+    if (on) {
+        windowPlacement = shownAsWindow ? now : Placement{};
+        fullScreenByManager = managerDoesIt;
+        if (managerDoesIt) {
+            askManagerForFullScreen(display, root, window, fullScreenState, true);
+        } else {
+            placeWindow(display, window, {0, 0, screenSize(display, root)});
+            XRaiseWindow(display, window);
+        }
+    } else if (fullScreenByManager && managerDoesIt) {
+        // The manager puts back the window it had; one that opened full screen
+        // had none but the one it opened as, and gets the start size again.
+        askManagerForFullScreen(display, root, window, fullScreenState, false);
+        if (!shownAsWindow) {
+            placeWindow(display, window, Placement{});
+        }
+    } else {
+        // Also where the manager that made it full screen is gone.
+        placeWindow(display, window, windowPlacement);
+    }
+    XFlush(display);
+    // The size changes: the next refresh asks the server rather than the queue.
+    sizeKnown = false;
 }
 
 } // namespace
@@ -264,6 +425,8 @@ void open(int argc, char** argv, Size size) {
     XSetIOErrorHandler(onXConnectionLost);
     keyFocus::setGameDisplay(DisplayString(display));
     keyFocus::setGameWindow(glXGetCurrentDrawable());
+    fullScreen = false;
+    shownAsWindow = false;
     opened = true;
 }
 
@@ -275,13 +438,11 @@ bool shownOnce() {
     return shown;
 }
 
-bool fullScreen = false;
-
 void setFullScreen(bool on) {
-    // Placeholder until leaving full screen is built: only entering works.
-    if (on) {
-        glutFullScreen();
+    if (!opened || on == fullScreen) {
+        return;
     }
+    switchFullScreen(on);
     fullScreen = on;
 }
 
@@ -305,6 +466,7 @@ void handleEvents() {
     // GLUT may take the window's ConfigureNotify events from the queue.
     sizeKnown = false;
     glutMainLoopEvent();
+    shownAsWindow = shownAsWindow || !fullScreen;
 }
 
 void close() {
@@ -314,6 +476,7 @@ void close() {
     deleteWindowAtom = None;
     configureEventsSelected = false;
     sizeKnown = false;
+    fullScreen = false;
     keyFocus::setGameWindow(0);
 }
 

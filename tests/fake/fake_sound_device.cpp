@@ -33,6 +33,9 @@ struct FakeDevice {
     std::set<std::string> unreadable;
     std::map<int, int> volumes;
     int nextChannel = 0;
+    bool streamHeld = false;
+    int pauseCalls = 0;
+    int resumeCalls = 0;
 };
 
 FakeDevice& device() {
@@ -80,7 +83,18 @@ int playStream(int, Stream* stream) {
         return ANY_CHANNEL;
     }
     device().plays.push_back({stream->fileName, FAKE_STREAM_CHANNEL});
+    device().streamHeld = false;
     return FAKE_STREAM_CHANNEL;
+}
+
+void pauseStream() {
+    ++device().pauseCalls;
+    device().streamHeld = true;
+}
+
+void resumeStream() {
+    ++device().resumeCalls;
+    device().streamHeld = false;
 }
 
 Sample* loadSample(int, const char* fileName, unsigned mode) {
@@ -111,6 +125,8 @@ namespace fakeSound {
 void clearPlays() {
     device().plays.clear();
     device().volumes.clear();
+    device().pauseCalls = 0;
+    device().resumeCalls = 0;
 }
 
 int initCount() {
@@ -147,6 +163,18 @@ int lastVolume() {
 int volumeOf(int channel) {
     const auto found = device().volumes.find(channel);
     return found == device().volumes.end() ? -1 : found->second;
+}
+
+bool streamHeld() {
+    return device().streamHeld;
+}
+
+int pauseCalls() {
+    return device().pauseCalls;
+}
+
+int resumeCalls() {
+    return device().resumeCalls;
 }
 
 void makeInitFail(bool fails) {

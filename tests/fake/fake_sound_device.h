@@ -24,8 +24,9 @@ struct OpenRecord {
     bool stream; // a stream opened, not a sample loaded
 };
 
-// Forgets the plays and volume calls; keeps the device's init count, streams
-// and samples, which live for the whole process as on the real device.
+// Forgets the plays, volume calls and pause and resume calls; keeps the
+// device's init count, streams and samples, which live for the whole process
+// as on the real device, and whether the stream is held.
 void clearPlays();
 
 int initCount();
@@ -38,6 +39,13 @@ int totalPlays();
 int lastVolume();
 // Volume last given to the channel, or -1 when none was given since clearPlays.
 int volumeOf(int channel);
+
+// Whether the stream is held, as on the real device: pauseStream holds it,
+// resumeStream and playStream let it go.
+bool streamHeld();
+// pauseStream and resumeStream calls since clearPlays.
+int pauseCalls();
+int resumeCalls();
 
 // Makes later init calls report that there is no sound card.
 void makeInitFail(bool fails);

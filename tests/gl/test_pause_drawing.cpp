@@ -69,6 +69,17 @@ bool same(const Rgb& a, const Rgb& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
+// The walls Board builds: the first and last columns and the last row.
+void addWalls(Grid& grid) {
+    for (int row = 0; row < GAME_ROWS; ++row) {
+        for (int column = 0; column < GAME_COLUMNS; ++column) {
+            if (row == GAME_ROWS - 1 || column == 0 || column == GAME_COLUMNS - 1) {
+                grid[static_cast<std::size_t>(row * GAME_COLUMNS + column)] = CELL_WALL;
+            }
+        }
+    }
+}
+
 // The pixels where two pictures differ, and the smallest box holding them.
 struct Difference {
     int pixels = 0;
@@ -162,7 +173,9 @@ class PauseDrawingTest : public ::testing::Test {
         view = std::make_unique<BoardView>();
         displayStyle = SLANTED_STYLE;
         full.fill(CELL_SETTLED_A);
+        addWalls(full);
         empty.fill(CELL_EMPTY);
+        addWalls(empty);
         field = innerField();
         info.musicVolume = 7;
         info.effectsVolume = 4;
@@ -186,8 +199,9 @@ class PauseDrawingTest : public ::testing::Test {
         return readFrontBuffer();
     }
 
-    Screenshot paused(const PauseInfo& shown) {
-        view->pausedFrame(SCORE, shown, true);
+    Screenshot paused(const PauseInfo& shown, const Grid* grid = nullptr) {
+        view->pausedFrame((grid != nullptr ? *grid : full).data(), GAME_COLUMNS, GAME_ROWS, SCORE,
+                          shown, true);
         return readFrontBuffer();
     }
 
@@ -198,11 +212,14 @@ class PauseDrawingTest : public ::testing::Test {
     PauseInfo info;
 };
 
-TEST_F(PauseDrawingTest, ShowsTheOverlayAndTheScoreButNothingOfTheFieldOrThePreview) {
+TEST_F(PauseDrawingTest, ShowsTheOverlayTheScoreAndTheWallsButNothingBetweenThemOrThePreview) {
+    // Each pause shows the walls at the angle its frame of play drew them at.
     const Screenshot fullFrame = played(full, PREVIEW_KIND);
-    const Screenshot afterFull = paused(info);
+    boardAngle = BOARD_ANGLE;
+    const Screenshot afterFull = paused(info, &full);
     const Screenshot bare = played(empty, NO_PREVIEW);
-    const Screenshot afterEmpty = paused(info);
+    boardAngle = BOARD_ANGLE;
+    const Screenshot afterEmpty = paused(info, &empty);
 
     // The cubes and the preview that were on the screen leave nothing behind.
     EXPECT_EQ(differingPixels(afterFull, afterEmpty), 0);
@@ -214,17 +231,20 @@ TEST_F(PauseDrawingTest, ShowsTheOverlayAndTheScoreButNothingOfTheFieldOrThePrev
     }
     EXPECT_EQ(litCells, CELL_COUNT) << "the full field's picture has a cube in every cell";
 
-    // Outside the field, walls and preview included, exactly the bare frame
-    // of play: the overlay picture and the score as the game draws them.
+    // Outside the field, walls and preview included, exactly the frame of
+    // play of an empty field: the overlay picture, the walls and the score as
+    // the game draws them.
     const Difference fromBare = differenceOf(afterFull, bare, widened(field, EDGE_SLACK));
     EXPECT_EQ(fromBare.outside, 0);
     EXPECT_GT(fromBare.pixels, 0) << "the pause's text is over the field";
     const Difference fromFull = differenceOf(afterFull, fullFrame, widened(field, EDGE_SLACK));
-    EXPECT_GT(fromFull.outside, 0) << "the walls and the preview are gone";
+    EXPECT_GT(fromFull.outside, 0) << "the preview is gone";
+    EXPECT_TRUE(isLit(afterFull, cellCentre(GAME_ROWS - 1, 0))) << "a wall stays";
 }
 
 TEST_F(PauseDrawingTest, PausedStandsLargeOverTheTopOfTheField) {
     const Screenshot bare = played(empty, NO_PREVIEW);
+    boardAngle = BOARD_ANGLE; // the walls as the frame of play drew them
     const Screenshot shot = paused(info);
     const std::vector<std::pair<int, int>> bands = differingBands(shot, bare, field);
     // The title, the lines of the keys and those of the settings.
@@ -334,7 +354,7 @@ TEST_F(PauseDrawingTest, SpinsStandStillThroughTheCountAndThePauseAndTurnInPlay)
     previewAngle = PREVIEW_ANGLE;
     for (int count = 3; count >= 1; --count) {
         view->countdownFrame(full.data(), GAME_COLUMNS, GAME_ROWS, SCORE, PREVIEW_KIND, count);
-        view->pausedFrame(SCORE, info, true);
+        view->pausedFrame(full.data(), GAME_COLUMNS, GAME_ROWS, SCORE, info, true);
     }
     EXPECT_EQ(boardAngle, BOARD_ANGLE);
     EXPECT_EQ(previewAngle, PREVIEW_ANGLE);
@@ -358,7 +378,9 @@ TEST_F(PauseDrawingTest, FrameOfPlayAfterThePauseAndTheCountIsUnchanged) {
         void (*draw)(BoardView&, const Grid&, const PauseInfo&);
     } cases[] = {
         {"pause",
-         [](BoardView& v, const Grid&, const PauseInfo& i) { v.pausedFrame(SCORE, i, true); }},
+         [](BoardView& v, const Grid& g, const PauseInfo& i) {
+             v.pausedFrame(g.data(), GAME_COLUMNS, GAME_ROWS, SCORE, i, true);
+         }},
         {"count",
          [](BoardView& v, const Grid& g, const PauseInfo&) {
              v.countdownFrame(g.data(), GAME_COLUMNS, GAME_ROWS, SCORE, PREVIEW_KIND, 2);
@@ -396,7 +418,7 @@ TEST_F(PauseDrawingTest, StillPauseDrawsOnlyWhenChangedLostOrDue) {
     const auto call = [&](bool changed) {
         drawOverTheWindow();
         const int before = refreshes;
-        view->pausedFrame(SCORE, shown, changed);
+        view->pausedFrame(full.data(), GAME_COLUMNS, GAME_ROWS, SCORE, shown, changed);
         EXPECT_EQ(refreshes, before + 1);
         const Screenshot shot = readFrontBuffer();
         if (showsTheMarker(shot)) {
@@ -419,21 +441,21 @@ TEST_F(PauseDrawingTest, StillPauseDrawsOnlyWhenChangedLostOrDue) {
     other.destroyWindow(other.openWindow(0, 0, GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT));
     // The game window's expose is queued by the time its server answers.
     XSync(glXGetCurrentDisplay(), False);
-    view->pausedFrame(SCORE, shown, false);
+    view->pausedFrame(full.data(), GAME_COLUMNS, GAME_ROWS, SCORE, shown, false);
     EXPECT_EQ(differingPixels(readFrontBuffer(), picture), 0) << "a lost picture is drawn again";
 
     // Once drawn, it waits out the redraw interval, then draws again anyway.
     drawOverTheWindow();
     for (int i = 1; i < gameWindow::STILL_REDRAW_REFRESHES; ++i) {
-        view->pausedFrame(SCORE, shown, false);
+        view->pausedFrame(full.data(), GAME_COLUMNS, GAME_ROWS, SCORE, shown, false);
     }
     EXPECT_TRUE(showsTheMarker(readFrontBuffer())) << "drawn within the redraw interval";
-    view->pausedFrame(SCORE, shown, false);
+    view->pausedFrame(full.data(), GAME_COLUMNS, GAME_ROWS, SCORE, shown, false);
     EXPECT_EQ(differingPixels(readFrontBuffer(), picture), 0) << "not drawn after the interval";
 
     // A change of what it shows is drawn at once.
     shown.effectsVolume = 9;
-    view->pausedFrame(SCORE, shown, true);
+    view->pausedFrame(full.data(), GAME_COLUMNS, GAME_ROWS, SCORE, shown, true);
     EXPECT_GT(differingPixels(readFrontBuffer(), picture), 0);
 }
 

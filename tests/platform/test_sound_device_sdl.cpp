@@ -326,6 +326,102 @@ TEST_F(DiskSoundTest, EachVolumeCallReachesOnlyItsOwnChannel) {
     EXPECT_EQ(levelAfterAWhile(), LEVEL / 2);
 }
 
+// A stream whose every frame tells where in it the frame is: a ramp that
+// climbs one step every RAMP_FRAMES_PER_STEP frames from RAMP_START, never silent.
+constexpr double RAMP_SECONDS = 2.0;
+constexpr int RAMP_START = 1000;
+constexpr int RAMP_FRAMES_PER_STEP = 8;
+
+std::vector<int16_t> rampFrames() {
+    std::vector<int16_t> ramp;
+    for (int i = 0; i < frames(RAMP_SECONDS); ++i) {
+        ramp.push_back(static_cast<int16_t>(RAMP_START + i / RAMP_FRAMES_PER_STEP));
+    }
+    return ramp;
+}
+
+// First silent frame at or after the given one, or -1.
+int firstSilence(const std::vector<int>& values, int from) {
+    for (int i = std::max(from, 0); i < static_cast<int>(values.size()); ++i) {
+        if (std::abs(values[i]) <= SILENCE_THRESHOLD) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+TEST_F(DiskSoundTest, PausedStreamFallsSilentThenGoesOnFromWhereItWas) {
+    constexpr double PAUSE_SECONDS = 0.5;
+    writeWav(file("ramp.wav"), rampFrames());
+    soundDevice::Stream* stream = soundDevice::openStream(file("ramp.wav").c_str(), ONCE);
+    ASSERT_NE(stream, nullptr);
+    // Harmless before any stream plays.
+    soundDevice::pauseStream();
+    soundDevice::resumeStream();
+    const int calledAt = frameNow();
+    soundDevice::playStream(soundDevice::ANY_CHANNEL, stream);
+    ASSERT_TRUE(recording.waitFor(calledAt + frames(RAMP_SECONDS / 4)));
+
+    soundDevice::pauseStream();
+    soundDevice::pauseStream(); // calls do not count: one resume is enough
+    const int pausedAt = frameNow();
+    ASSERT_TRUE(recording.waitFor(pausedAt + frames(PAUSE_SECONDS)));
+    soundDevice::resumeStream();
+    const int resumedAt = frameNow();
+    ASSERT_TRUE(recording.waitFor(resumedAt + frames(RAMP_SECONDS) + frames(0.5)));
+
+    const std::vector<int> heard = recording.left();
+    const int end = static_cast<int>(heard.size());
+    const int start = firstSound(heard, calledAt);
+    ASSERT_GE(start, 0) << "the stream was not heard";
+    EXPECT_EQ(heard[start], RAMP_START) << "from its beginning";
+    // A call takes effect at the next mixing buffer; one may be mixed but not yet recorded.
+    const int lag = 2 * MIX_BUFFER_FRAMES;
+    const int stopped = firstSilence(heard, start);
+    ASSERT_GT(stopped, start);
+    EXPECT_NEAR(stopped, pausedAt, lag);
+    const int resumed = firstSound(heard, stopped);
+    ASSERT_GT(resumed, stopped) << "the stream never came back";
+    EXPECT_NEAR(resumed, resumedAt, lag);
+    EXPECT_GE(resumed - stopped, frames(PAUSE_SECONDS) - 2 * lag) << "silent all through the pause";
+
+    // Where it stopped, not where it would be by now, nor at its beginning.
+    EXPECT_NEAR(heard[resumed], heard[stopped - 1], 1);
+    // And on to its end, every frame heard once.
+    const int sounding = countWhere(heard, calledAt, end,
+                                    [](int value) { return std::abs(value) > SILENCE_THRESHOLD; });
+    EXPECT_NEAR(sounding, frames(RAMP_SECONDS), RAMP_FRAMES_PER_STEP);
+    const int finished = firstSilence(heard, resumed);
+    ASSERT_GT(finished, resumed);
+    EXPECT_EQ(heard[finished - 1], RAMP_START + (frames(RAMP_SECONDS) - 1) / RAMP_FRAMES_PER_STEP);
+    EXPECT_EQ(peak(heard, finished, end), 0);
+}
+
+TEST_F(DiskSoundTest, StreamVolumeFollowsTheScaleWhileItPlays) {
+    writeWav(file("drone.wav"), steady(TRACK_SECONDS, LEVEL));
+    soundDevice::Stream* stream = soundDevice::openStream(file("drone.wav").c_str(), LOOPING);
+    ASSERT_NE(stream, nullptr);
+    const int channel = soundDevice::playStream(soundDevice::ANY_CHANNEL, stream);
+    ASSERT_GE(channel, MIX_CHANNELS);
+    struct Case {
+        int volume;
+        int level;
+    };
+    const Case cases[] = {{255, LEVEL}, {128, LEVEL / 2}, {64, LEVEL / 4}, {0, 0}, {255, LEVEL}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("volume " + std::to_string(c.volume));
+        soundDevice::setVolume(channel, c.volume);
+        const int from = frameNow() + 2 * MIX_BUFFER_FRAMES;
+        ASSERT_TRUE(recording.waitFor(from + frames(0.3)));
+        const std::vector<int> heard = recording.left();
+        EXPECT_EQ(peak(heard, from, from + frames(0.3)), c.level);
+        EXPECT_EQ(countWhere(heard, from, from + frames(0.3),
+                             [&](int value) { return value != c.level; }),
+                  0)
+            << "steady at that level";
+    }
+}
+
 TEST_F(DiskSoundTest, MissingOrUnreadableFilesGiveEmptyHandlesAndSilence) {
     std::ofstream(file("text.wav")) << "these are not sound samples\n";
     std::ofstream(file("text.mp3")) << "these are not sound samples either\n";
@@ -442,6 +538,12 @@ TEST_F(MissingDriverTest, EverythingIsSilentAndHarmless) {
     EXPECT_EQ(music.channel, soundDevice::ANY_CHANNEL);
     soundDevice::setVolume(0, soundDevice::MAX_VOLUME);
     soundDevice::setVolume(soundDevice::ANY_CHANNEL, soundDevice::MAX_VOLUME);
+    soundDevice::pauseStream();
+    soundDevice::resumeStream();
+    applySoundSettings();
+    pauseMusic();
+    resumeMusic();
+    pauseMusic();
 }
 
 } // namespace

@@ -32,7 +32,8 @@ class SpyView : public GameView {
     };
     void drawFrame(const int*, int, int, int, int) override { ++playFrames; }
     void nextStyle() override {}
-    void pausedFrame(int score, const PauseInfo& info, bool changed) override {
+    void pausedFrame(const int*, int, int, int score, const PauseInfo& info,
+                     bool changed) override {
         pausedScore = score;
         paused.push_back({info, changed});
         if (onPausedFrame) {

@@ -134,9 +134,11 @@ int main(int argc, char** argv) {
     // each refresh only waits, but for the redraw every STILL_REDRAW_REFRESHES.
     const PauseInfo pause;
     for (int i = 0; i < WARM_UP_FRAMES; ++i) {
-        view.pausedFrame(PAUSED_SCORE, pause, true);
+        view.pausedFrame(full.data(), GAME_COLUMNS, GAME_ROWS, PAUSED_SCORE, pause, true);
     }
-    const Pace paused = measure([&] { view.pausedFrame(PAUSED_SCORE, pause, false); }, seconds);
+    const Pace paused = measure(
+        [&] { view.pausedFrame(full.data(), GAME_COLUMNS, GAME_ROWS, PAUSED_SCORE, pause, false); },
+        seconds);
     std::printf("paused_fps %.1f\npaused_cpu_percent %.1f\n", paused.fps, paused.cpuPercent);
     std::fflush(stdout);
     // Leave through exit(), as the game does, so the global objects are destroyed.
