@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -28,6 +29,45 @@ std::pair<int, int> cellOnScreen(const PictureArea& picture, int row, int column
     const double ndcY = focal * y / -BOARD_Z;
     return {picture.x + static_cast<int>(std::lround((ndcX + 1.0) / 2.0 * picture.width)),
             picture.y + static_cast<int>(std::lround((1.0 - ndcY) / 2.0 * picture.height))};
+}
+
+// A cube's middle, as a share of the cells' pitch either side of its centre:
+// a cube turned any way covers it, and a stroke of text is far thinner.
+constexpr double SOLID_HALF_SIZE = 0.3;
+// Every pixel there at least this bright (the sum of its channels); a cube's
+// darkest faces are well above it, the field behind them black.
+constexpr int SOLID_BRIGHTNESS = 60;
+// And red, as the blocks' first look is: the text over the field is white or
+// yellow, where green is never less than half of red. The count's digits are
+// as thick as a cube's middle.
+constexpr int RED_OVER_GREEN_OR_BLUE = 2;
+// In the overlay's units: the insides of the black boxes under NEXT and SCORE.
+constexpr int NEXT_BOX[] = {500, 150, 594, 220};
+constexpr int SCORE_BOX[] = {38, 112, 144, 144};
+// Lit shares of those boxes: any brick fills far more of its box, a single
+// digit far more of its own.
+constexpr double PREVIEW_SHARE = 0.05;
+constexpr double SCORE_SHARE = 0.003;
+constexpr int CHANGED_BY = 24; // summed over the channels
+
+// The rectangle in the overlay's units, in the picture's pixels.
+PictureArea overlayRectangle(const Screenshot& shot, const int (&box)[4]) {
+    const PictureArea p = pictureOf(shot);
+    const double scaleX = static_cast<double>(p.width) / OVERLAY_WIDTH;
+    const double scaleY = static_cast<double>(p.height) / OVERLAY_HEIGHT;
+    const int x0 = p.x + static_cast<int>(box[0] * scaleX);
+    const int y0 = p.y + static_cast<int>(box[1] * scaleY);
+    return {x0, y0, p.x + static_cast<int>(box[2] * scaleX) - x0,
+            p.y + static_cast<int>(box[3] * scaleY) - y0};
+}
+
+double inkShare(const Screenshot& shot, const int (&box)[4]) {
+    const PictureArea r = overlayRectangle(shot, box);
+    if (r.width <= 0 || r.height <= 0) {
+        return 0.0;
+    }
+    return static_cast<double>(overlayInk(shot, box[0], box[1], box[2], box[3])) /
+           (static_cast<double>(r.width) * r.height);
 }
 
 bool cubeAt(const Screenshot& shot, const PictureArea& picture, int row, int column) {
@@ -147,6 +187,72 @@ int overlayInk(const Screenshot& shot, int x0, int y0, int x1, int y1) {
     return shot.litPixels(p.x + static_cast<int>(x0 * scaleX), p.y + static_cast<int>(y0 * scaleY),
                           p.x + static_cast<int>(x1 * scaleX), p.y + static_cast<int>(y1 * scaleY),
                           90);
+}
+
+Cells solidCells(const Screenshot& shot) {
+    const PictureArea picture = pictureOf(shot);
+    Cells cells;
+    for (int row = 0; row < BOARD_ROWS - 1; ++row) {
+        for (int column = 1; column < BOARD_COLUMNS - 1; ++column) {
+            const auto [x, y] = cellOnScreen(picture, row, column);
+            const int pitch = cellOnScreen(picture, row, column + 1).first - x;
+            const int half = static_cast<int>(pitch * SOLID_HALF_SIZE);
+            bool solid = pitch > 0;
+            for (int py = y - half; solid && py <= y + half; ++py) {
+                for (int px = x - half; solid && px <= x + half; ++px) {
+                    const Rgb c = shot.average(px, py, 0);
+                    solid = c.r + c.g + c.b >= SOLID_BRIGHTNESS &&
+                            c.r > RED_OVER_GREEN_OR_BLUE * std::max(c.g, c.b);
+                }
+            }
+            if (solid) {
+                cells.insert({row, column});
+            }
+        }
+    }
+    return cells;
+}
+
+double fieldInkShare(const Screenshot& shot) {
+    const PictureArea picture = pictureOf(shot);
+    const auto [firstX, firstY] = cellOnScreen(picture, 0, 1);
+    const auto [lastX, lastY] = cellOnScreen(picture, BOARD_ROWS - 2, BOARD_COLUMNS - 2);
+    const int half = (cellOnScreen(picture, 0, 2).first - firstX) / 2;
+    const int x0 = firstX - half;
+    const int y0 = firstY - half;
+    const int x1 = lastX + half;
+    const int y1 = lastY + half;
+    if (x1 <= x0 || y1 <= y0) {
+        return 0.0;
+    }
+    return static_cast<double>(shot.litPixels(x0, y0, x1, y1, 90)) /
+           (static_cast<double>(x1 - x0) * (y1 - y0));
+}
+
+bool previewShown(const Screenshot& shot) {
+    return inkShare(shot, NEXT_BOX) > PREVIEW_SHARE;
+}
+
+bool scoreShown(const Screenshot& shot) {
+    return inkShare(shot, SCORE_BOX) > SCORE_SHARE;
+}
+
+int previewChange(const Screenshot& before, const Screenshot& after) {
+    const PictureArea r = overlayRectangle(before, NEXT_BOX);
+    if (before.width() != after.width() || before.height() != after.height()) {
+        return r.width * r.height;
+    }
+    int changed = 0;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        for (int x = r.x; x < r.x + r.width; ++x) {
+            const Rgb a = before.pixel(x, y);
+            const Rgb b = after.pixel(x, y);
+            changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > CHANGED_BY
+                           ? 1
+                           : 0;
+        }
+    }
+    return changed;
 }
 
 bool nameEntryShown(const Screenshot& shot) {

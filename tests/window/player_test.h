@@ -67,6 +67,20 @@ int leftmostColumn(const Cells& cells);
 // Lit pixels in a rectangle given in the overlay's units.
 int overlayInk(const Screenshot& shot, int x0, int y0, int x1, int y1);
 
+// The playable cells a cube of the blocks' first look fills: all of the
+// cell's middle lit and red, as no text drawn over the field ever is. The
+// cubes of occupiedCells, text or not.
+Cells solidCells(const Screenshot& shot);
+// The share of the playable cells' area that is lit: cubes, or text over them.
+double fieldInkShare(const Screenshot& shot);
+// The next brick turning in the black box under NEXT.
+bool previewShown(const Screenshot& shot);
+// Digits in the black box under SCORE.
+bool scoreShown(const Screenshot& shot);
+// Pixels of the black box under NEXT that differ between two pictures of the
+// same size: the next brick turns a little on every frame of play.
+int previewChange(const Screenshot& before, const Screenshot& after);
+
 bool menuShown(const Screenshot& shot);
 bool textScreenShown(const Screenshot& shot);
 bool nameEntryShown(const Screenshot& shot);
