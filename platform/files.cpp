@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -153,6 +154,20 @@ bool replaceWhole(const std::string& path, const std::string& bytes, void (*befo
     }
     syncFolder(folderOf(path));
     return true;
+}
+
+std::string configFilePath(const char* name) {
+    const std::string inConfig = std::string("/zorblax/") + name;
+    // Relative places are to be ignored, as the XDG base directories say.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') {
+        return config + inConfig;
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return std::string(home) + "/.config" + inConfig;
+    }
+    return {};
 }
 
 } // namespace files

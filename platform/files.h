@@ -53,6 +53,11 @@ std::string folderOf(const std::string& path);
 // Makes a rename in `folder` survive a power cut; the data is already on disk.
 void syncFolder(const std::string& folder);
 
+// Where the player's own file `name` of this game lives (the controls, the
+// settings): $XDG_CONFIG_HOME/zorblax/<name>, else ~/.config/zorblax/<name>;
+// "" when neither variable holds an absolute path.
+std::string configFilePath(const char* name);
+
 // The mode NEW_FILE_MODE gives a new file under the process's umask.
 mode_t newFileMode();
 

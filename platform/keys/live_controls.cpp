@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* FILE_IN_CONFIG = "/zorblax/controls.conf";
+constexpr const char* CONTROLS_FILE_NAME = "controls.conf";
 // Far beyond any controls file; a bigger one is not one.
 constexpr std::size_t MAX_FILE_BYTES = 64 * 1024;
 
@@ -49,16 +49,7 @@ const Controls& liveControls() {
 } // namespace
 
 std::string controlsFilePath() {
-    // Relative places are to be ignored, as the XDG base directories say.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') {
-        return std::string(config) + FILE_IN_CONFIG;
-    }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') {
-        return std::string(home) + "/.config" + FILE_IN_CONFIG;
-    }
-    return {};
+    return files::configFilePath(CONTROLS_FILE_NAME);
 }
 
 Controls controlsFrom(const std::string& path, std::vector<std::string>& consoleLines) {

@@ -18,9 +18,8 @@ namespace settings {
 
 namespace {
 
-// Beside controls.conf, whose place platform/keys/live_controls.cpp finds by
-// the same rules.
-constexpr const char* FILE_IN_CONFIG = "/zorblax/settings.conf";
+// Beside controls.conf, in the player's folder of this game (files::configFilePath).
+constexpr const char* SETTINGS_FILE_NAME = "settings.conf";
 // The XDG base directories make a missing folder with this mode.
 constexpr mode_t NEW_FOLDER_MODE = 0700;
 constexpr const char* FOR_THIS_RUN = "; the new settings last until the game is closed";
@@ -140,16 +139,7 @@ void change(const Settings& changed) {
 }
 
 std::string filePath() {
-    // Relative places are to be ignored, as the XDG base directories say.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') {
-        return std::string(config) + FILE_IN_CONFIG;
-    }
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') {
-        return std::string(home) + "/.config" + FILE_IN_CONFIG;
-    }
-    return {};
+    return files::configFilePath(SETTINGS_FILE_NAME);
 }
 
 } // namespace settings
