@@ -48,6 +48,10 @@ constexpr int SCORE_BOX[] = {38, 112, 144, 144};
 // digit far more of its own.
 constexpr double PREVIEW_SHARE = 0.05;
 constexpr double SCORE_SHARE = 0.003;
+// A cube of the next brick at rest faces the viewer, dim through its
+// translucency; the box around it is black. The score's digits are white.
+constexpr int PREVIEW_LIT = 24;
+constexpr int SCORE_LIT = 90;
 constexpr int CHANGED_BY = 24; // summed over the channels
 
 // The rectangle in the overlay's units, in the picture's pixels.
@@ -61,12 +65,13 @@ PictureArea overlayRectangle(const Screenshot& shot, const int (&box)[4]) {
             p.y + static_cast<int>(box[3] * scaleY) - y0};
 }
 
-double inkShare(const Screenshot& shot, const int (&box)[4]) {
+// The share of the box's pixels brighter than `threshold` (summed over the channels).
+double inkShare(const Screenshot& shot, const int (&box)[4], int threshold) {
     const PictureArea r = overlayRectangle(shot, box);
     if (r.width <= 0 || r.height <= 0) {
         return 0.0;
     }
-    return static_cast<double>(overlayInk(shot, box[0], box[1], box[2], box[3])) /
+    return static_cast<double>(shot.litPixels(r.x, r.y, r.x + r.width, r.y + r.height, threshold)) /
            (static_cast<double>(r.width) * r.height);
 }
 
@@ -230,11 +235,11 @@ double fieldInkShare(const Screenshot& shot) {
 }
 
 bool previewShown(const Screenshot& shot) {
-    return inkShare(shot, NEXT_BOX) > PREVIEW_SHARE;
+    return inkShare(shot, NEXT_BOX, PREVIEW_LIT) > PREVIEW_SHARE;
 }
 
 bool scoreShown(const Screenshot& shot) {
-    return inkShare(shot, SCORE_BOX) > SCORE_SHARE;
+    return inkShare(shot, SCORE_BOX, SCORE_LIT) > SCORE_SHARE;
 }
 
 int previewChange(const Screenshot& before, const Screenshot& after) {

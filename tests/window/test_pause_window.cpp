@@ -41,20 +41,28 @@ constexpr int COUNT_MS = COUNT_FROM * static_cast<int>(COUNT_STEP_MS);
 // a game going on at once would have moved its brick.
 constexpr int COUNT_WATCHED_MS = COUNT_MS - 400;
 constexpr int COUNT_SHOTS_APART_MS = 400;
-// The share of the field lit by "PAUSED" and the lines under it.
-constexpr double PAUSE_TEXT_SHARE = 0.003;
+// "PAUSED" and the lines under it light far more of the empty field than this.
+constexpr double PAUSE_TEXT_SHARE = 0.05;
 // The next brick stands still in the count: a few pixels may differ in
 // rounding, where a turning brick changes its whole outline.
 constexpr int STILL_PREVIEW_PIXELS = 20;
 // A brick falling at the top of an empty field, clear of the stack.
 constexpr int FRESH_BRICK_TOP_ROW = 2;
+// The count's digits stand in the middle of the field, over its middle
+// columns from this row down; bricks dropped at the left wall stay clear of
+// them, and so does a brick falling above.
+constexpr int DIGITS_TOP_ROW = 7;
+constexpr int LEFT_WALL_COLUMN = 1;
 constexpr int BRICK_CELLS = 4;
+// The window of --windowed, and of a game that leaves full screen.
+constexpr int WINDOW_WIDTH = 640;
+constexpr int WINDOW_HEIGHT = 480;
 constexpr int VERIFY_TIMEOUT_MS = 240000;
 constexpr int SAVE_TIMEOUT_MS = 3000;
 constexpr int SAVE_ATTEMPTS = 4;
 
-// SDL's disk audio driver records the mix into the game's folder, a little
-// faster than it plays.
+// SDL's disk audio driver records the mix into the game's folder, about ten
+// times faster than it plays (a 23 ms buffer every 2 ms or so).
 constexpr const char* RECORDING = "recording.raw";
 constexpr const char* DISK_DELAY_MS = "2";
 constexpr int MIX_RATE_HZ = 44100;
@@ -84,11 +92,22 @@ int topRow(const Cells& cells) {
     return cells.empty() ? BOARD_ROWS : cells.begin()->first;
 }
 
+// The brick falling above the stack, while the stack is low.
+Cells fallingCells(const Cells& cells) {
+    Cells falling;
+    for (const Cell& cell : cells) {
+        if (cell.first < DIGITS_TOP_ROW) {
+            falling.insert(cell);
+        }
+    }
+    return falling;
+}
+
 // Paused: the walls, the score and the text over the field, but no cube of the
 // field and no next brick.
 bool pausedShown(const Screenshot& shot) {
-    return wallsShown(shot) && scoreShown(shot) && solidCells(shot).empty() && !previewShown(shot) &&
-           fieldInkShare(shot) > PAUSE_TEXT_SHARE;
+    return wallsShown(shot) && scoreShown(shot) && solidCells(shot).empty() &&
+           !previewShown(shot) && fieldInkShare(shot) > PAUSE_TEXT_SHARE;
 }
 
 // Playing, or counting back into play: the field's cubes and the next brick.
@@ -250,12 +269,23 @@ class PauseWindowTest : public PlayerTest {
         for (std::size_t i = 0; i < shots.size(); ++i) {
             SCOPED_TRACE("count screenshot " + std::to_string(i) + " at " +
                          std::to_string(takenAtMs[i]) + " ms");
-            EXPECT_TRUE(boardShown(shots[i])) << "P was not taken, or the count shows no board";
+            EXPECT_TRUE(boardShown(shots[i]))
+                << "P was not taken, or the count shows no board; the screenshot is in "
+                << keptShot(shots[i]);
             EXPECT_EQ(solidCells(shots[i]), counted) << "the board moved in the count";
             EXPECT_LE(previewChange(shots.front(), shots[i]), STILL_PREVIEW_PIXELS)
                 << "the next brick turns in the count";
         }
         return counted;
+    }
+
+    // Saves a screenshot for a look at a failure and says where.
+    std::string keptShot(const Screenshot& shot) {
+        const std::string path = ::testing::TempDir() + "zorblax-" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                 "-kept-" + std::to_string(++keptShots) + ".ppm";
+        shot.savePpm(path);
+        return path;
     }
 
     // After the count the brick falls again below where the count showed it,
@@ -269,8 +299,15 @@ class PauseWindowTest : public PlayerTest {
         })) << "the game did not go on after the count";
     }
 
-    // Pushes Down until the brick lands and the next one falls at the top.
+    // Pushes the falling brick to the left wall, then Down until it lands and
+    // the next one falls at the top.
     void dropToAFreshBrick() {
+        x->press("Left");
+        const bool atTheWall = waitUntil(
+            [&] { return leftmostColumn(fallingCells(solidCells(grab()))) == LEFT_WALL_COLUMN; },
+            SCREEN_TIMEOUT_MS, 10);
+        x->release("Left");
+        ASSERT_TRUE(atTheWall) << "the brick did not reach the left wall";
         const std::size_t before = solidCells(grab()).size();
         x->press("Down");
         const bool fresh = waitUntil(
@@ -339,6 +376,8 @@ class PauseWindowTest : public PlayerTest {
         const int to = recordUntil(from, LISTEN_SECONDS);
         return peak(from, to) > SILENCE_THRESHOLD;
     }
+    int keptShots = 0;
+
     void removeFiles(const std::vector<std::string>& names) {
         for (const std::string& name : names) {
             folder.remove(name);
@@ -432,6 +471,7 @@ TEST_F(PauseWindowTest, LeavingTheWindowPausesAndComingBackNeverResumes) {
         expectPlayGoesOn(counted);
     }
     endGameToMenuAndQuit();
+    expectJournalVerifies(); // the window left, as the journal holds it
 }
 
 // With pause-when-left off, from the pause screen's last line or from the
@@ -578,7 +618,7 @@ TEST_F(PauseWindowTest, EffectsAtZeroAreSilent) {
 // window, and the settings file remembers which.
 TEST_F(PauseWindowTest, F11SwitchesFullScreenAndWindowOnEveryScreenAndIsSaved) {
     startGame({"--windowed"});
-    ASSERT_TRUE(windowSizeBecomes(OVERLAY_WIDTH, OVERLAY_HEIGHT));
+    ASSERT_TRUE(windowSizeBecomes(WINDOW_WIDTH, WINDOW_HEIGHT));
     struct Place {
         const char* screen;
         std::function<void()> reach;
@@ -594,7 +634,7 @@ TEST_F(PauseWindowTest, F11SwitchesFullScreenAndWindowOnEveryScreenAndIsSaved) {
         ASSERT_TRUE(tapUntilSaved("F11", "full-screen", "on"));
         EXPECT_TRUE(windowSizeBecomes(SCREEN_WIDTH, SCREEN_HEIGHT));
         ASSERT_TRUE(tapUntilSaved("F11", "full-screen", "off"));
-        EXPECT_TRUE(windowSizeBecomes(OVERLAY_WIDTH, OVERLAY_HEIGHT));
+        EXPECT_TRUE(windowSizeBecomes(WINDOW_WIDTH, WINDOW_HEIGHT));
     }
     ASSERT_TRUE(tapUntil("Escape", TAP_MS, textScreenShown));
     ASSERT_TRUE(tapUntil("space", TAP_MS, menuShown));
@@ -621,8 +661,8 @@ TEST_F(PauseWindowTest, TheGameOpensFullScreenOrInAWindowAsTheSettingsSayUnlessW
             writeSettings(c.file);
         }
         startInItsWindow(c.args);
-        EXPECT_TRUE(windowSizeBecomes(c.fullScreen ? SCREEN_WIDTH : OVERLAY_WIDTH,
-                                      c.fullScreen ? SCREEN_HEIGHT : OVERLAY_HEIGHT));
+        EXPECT_TRUE(windowSizeBecomes(c.fullScreen ? SCREEN_WIDTH : WINDOW_WIDTH,
+                                      c.fullScreen ? SCREEN_HEIGHT : WINDOW_HEIGHT));
         quitFromMenu();
         EXPECT_EQ(settingsBytes(), c.file) << "starting changes no setting";
     }
