@@ -115,9 +115,16 @@ void SettingsStore::change(const Settings& changed) {
 // copies of the game could interleave theirs: it is replaced whole, so the
 // last save wins.
 void SettingsStore::save() {
-    if (!makeFolders(files::folderOf(path)) || !files::replaceWhole(path, settingsFileText(held))) {
-        const int error = errno;
-        say(path + ": cannot be saved (" + std::strerror(error) + ")" + FOR_THIS_RUN);
+    if (makeFolders(files::folderOf(path)) && files::replaceWhole(path, settingsFileText(held))) {
+        failureSaid.clear();
+        return;
+    }
+    // Said once for as long as saves fail alike: a held arrow must not flood the console.
+    const std::string failure =
+        path + ": cannot be saved (" + std::strerror(errno) + ")" + FOR_THIS_RUN;
+    if (failure != failureSaid) {
+        say(failure);
+        failureSaid = failure;
     }
 }
 

@@ -35,6 +35,8 @@ class SettingsStore {
     // Why the file is never written over, for the console; nullptr while it may be.
     const char* keptBecause = nullptr;
     bool keptSaid = false;
+    // The last failed save's line, said once until a save works or fails otherwise.
+    std::string failureSaid;
 };
 
 } // namespace settings

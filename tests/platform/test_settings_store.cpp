@@ -230,7 +230,9 @@ struct BlockedCase {
     const char* reason;
 };
 
-TEST(SettingsStoreTest, FailedSaveIsSaidAndTriedAgainAtTheNextChange) {
+// Said once however many changes fail alike (a held arrow changes a level
+// every few frames), and tried again at each.
+TEST(SettingsStoreTest, FailedSaveIsSaidOnceAndTriedAgainAtTheNextChange) {
     const BlockedCase cases[] = {
         {"a file in the game folder's place", false,
          [](const ConfigFolder& config) { writeFile(config.folder, "not a folder"); },
@@ -252,15 +254,16 @@ TEST(SettingsStoreTest, FailedSaveIsSaidAndTriedAgainAtTheNextChange) {
             if (store.current() != quiet()) {
                 return 1;
             }
-            c.clear(config);
             store.change(windowed());
+            c.clear(config);
+            store.change(quiet());
             return 0;
         });
         EXPECT_TRUE(end.exited && end.status == 0) << c.what << ": " << end.status;
         EXPECT_EQ(end.said,
                   config.path + ": cannot be saved (" + c.reason + ")" + FOR_THIS_RUN + "\n")
             << c.what;
-        EXPECT_EQ(savedIn(config.path), windowed()) << c.what;
+        EXPECT_EQ(savedIn(config.path), quiet()) << c.what;
     }
 }
 
