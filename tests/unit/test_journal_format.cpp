@@ -505,19 +505,25 @@ TEST(JournalFormatTest, CallsTheJournalDoesNotCountAreNotWritten) {
     }
 }
 
-// The committed journals count the eight keys the game polls, in the order
-// their one-byte records name them, and all three kinds of calls: those of the
-// first formats by their version, the third's by its list. Their headers are
-// what they would be written as again.
-TEST(JournalFormatTest, TheCommittedJournalsCountTheEightGameKeysAndTheThreeKinds) {
+// The committed journals count the keys the game polled when each was made,
+// in the order their one-byte records name them, and all three kinds of calls:
+// those of the first formats by their version, the third's by its list. Their
+// headers are what they would be written as again.
+TEST(JournalFormatTest, TheCommittedJournalsCountTheirGamesKeysAndTheThreeKinds) {
+    const std::vector<int> firstKeys = {0x0D, 0x12, 0x1B, 0x20, 0x25, 0x26, 0x27, 0x28};
+    // Then the pause key, M, F11 and the window left.
+    std::vector<int> pauseKeys = firstKeys;
+    pauseKeys.insert(pauseKeys.end(), {0x13, 0x4D, 0x7A, 0x0E});
     const struct {
         const char* journal;
         int version;
+        const std::vector<int>& keys;
     } cases[] = {
-        {"first-format-game-to-the-top.zbj", 1},
-        {"game-to-the-top.zbj", 2},
-        {"row-clears.zbj", 2},
-        {"third-format-game-to-the-top.zbj", 3},
+        {"first-format-game-to-the-top.zbj", 1, firstKeys},
+        {"game-to-the-top.zbj", 2, firstKeys},
+        {"row-clears.zbj", 2, firstKeys},
+        {"third-format-game-to-the-top.zbj", 3, firstKeys},
+        {"paused-game.zbj", 3, pauseKeys},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.journal);
@@ -527,8 +533,7 @@ TEST(JournalFormatTest, TheCommittedJournalsCountTheEightGameKeysAndTheThreeKind
         Journal journal;
         ASSERT_EQ(readJournal(bytes, journal), ReadStatus::Ok);
         EXPECT_EQ(journal.header.formatVersion, c.version);
-        EXPECT_EQ(journal.header.counted.keys,
-                  (std::vector<int>{0x0D, 0x12, 0x1B, 0x20, 0x25, 0x26, 0x27, 0x28}));
+        EXPECT_EQ(journal.header.counted.keys, c.keys);
         EXPECT_EQ(journal.header.counted.kinds, 7u);
         const std::string header = encodeHeader(journal.header);
         EXPECT_EQ(bytes.compare(0, header.size(), header), 0);

@@ -264,7 +264,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // name for the table; nine bricks beside a well and an
                     // upright I, 1000 points at once.
                     CommittedJournal{"row-clears.zbj", "1 game: 600"},
-                    CommittedJournal{"four-row-clear.zbj", "1 game: 1000"}),
+                    CommittedJournal{"four-row-clear.zbj", "1 game: 1000"},
+                    // Row clears with two pauses, by the pause key and by
+                    // leaving the window, and every line of the pause screen
+                    // and the music key used: the first to count those keys.
+                    CommittedJournal{"paused-game.zbj", "1 game: 600"}),
     [](const testing::TestParamInfo<CommittedJournal>& info) {
         return testNameOf(info.param.journal);
     });
