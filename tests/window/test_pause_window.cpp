@@ -144,6 +144,15 @@ class PauseWindowTest : public PlayerTest {
         std::ofstream(settingsPath(), std::ios::binary) << text;
     }
 
+    // The settings folder as a first start finds it, holding `text` as the
+    // settings file unless that is "".
+    void freshSettings(const std::string& text) {
+        fs::remove_all(configFolder());
+        if (!text.empty()) {
+            writeSettings(text);
+        }
+    }
+
     std::string settingsBytes() const {
         std::ifstream in(settingsPath(), std::ios::binary);
         std::ostringstream bytes;
@@ -488,10 +497,7 @@ TEST_F(PauseWindowTest, PauseWhenLeftOffLetsTheGameGoOnWithoutTheFocus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.turnedOff);
-        fs::remove_all(configFolder());
-        if (!c.file.empty()) {
-            writeSettings(c.file);
-        }
+        freshSettings(c.file);
         startGame({"--windowed"});
         const unsigned long gameId = gameWindow().id;
         const unsigned long other = x->openWindow(700, 500, 200, 150);
@@ -534,10 +540,7 @@ TEST_F(PauseWindowTest, MusicKeyTurnsTheMusicOffAndOnAndTheFileCanStartItOff) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(configFolder());
-        if (!c.file.empty()) {
-            writeSettings(c.file);
-        }
+        freshSettings(c.file);
         startGame({}, diskDriver());
         const int end = recordUntil(recorded(), START_SECONDS);
         EXPECT_EQ(peak(0, end) > SILENCE_THRESHOLD, c.heardAtStart) << "from the start";
@@ -656,10 +659,7 @@ TEST_F(PauseWindowTest, TheGameOpensFullScreenOrInAWindowAsTheSettingsSayUnlessW
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(configFolder());
-        if (!c.file.empty()) {
-            writeSettings(c.file);
-        }
+        freshSettings(c.file);
         startInItsWindow(c.args);
         EXPECT_TRUE(windowSizeBecomes(c.fullScreen ? SCREEN_WIDTH : WINDOW_WIDTH,
                                       c.fullScreen ? SCREEN_HEIGHT : WINDOW_HEIGHT));
