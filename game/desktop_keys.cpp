@@ -1,5 +1,6 @@
 #include "game/desktop_keys.h"
 
+#include "platform/key_guard.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
 #include "platform/window.h"
@@ -7,22 +8,14 @@
 
 namespace {
 
-// Whether each key was down at its last poll: a press acts when it goes down.
-bool musicKeyHeld = false;
-bool fullScreenKeyHeld = false;
-
-bool pressed(int virtualKey, bool& held) {
-    const bool down = isKeyDown(virtualKey);
-    const bool wentDown = down && !held;
-    held = down;
-    return wentDown;
-}
+KeyPress musicKey(VK_M);
+KeyPress fullScreenKey(VK_F11);
 
 } // namespace
 
 bool handleDesktopKeys() {
-    const bool musicToggled = pressed(VK_M, musicKeyHeld);
-    const bool fullScreenToggled = pressed(VK_F11, fullScreenKeyHeld);
+    const bool musicToggled = musicKey.pressed();
+    const bool fullScreenToggled = fullScreenKey.pressed();
     if (!musicToggled && !fullScreenToggled) {
         return false;
     }

@@ -13,16 +13,8 @@ std::uint32_t lastPauseKeyTime = 0;
 
 namespace {
 
-// Whether the pause key was down at its last poll: a pause starts, and ends,
-// only when it goes down.
-bool pauseKeyHeld = false;
-
-bool pauseKeyPressed() {
-    const bool down = isKeyDown(VK_PAUSE);
-    const bool wentDown = down && !pauseKeyHeld;
-    pauseKeyHeld = down;
-    return wentDown;
-}
+// A pause starts, and ends, only when the pause key goes down.
+KeyPress pauseKey(VK_PAUSE);
 
 PauseInfo infoFor(PauseLine chosen) {
     const settings::Settings& now = settings::current();
@@ -91,7 +83,7 @@ bool takeArrow(PauseLine& chosen) {
 
 bool pauseAsked() {
     // Both are polled on every frame, so the calls do not hang on which is down.
-    const bool pressed = pauseKeyPressed();
+    const bool pressed = pauseKey.pressed();
     const bool left = isKeyDown(VK_WINDOW_LEFT);
     return pressed || left;
 }
@@ -109,7 +101,7 @@ PauseEnd runPause(GameView& view, const StillBoard& board, std::uint32_t& stoodS
             end = PauseEnd::GameEnded;
             break;
         }
-        if (pauseKeyPressed()) {
+        if (pauseKey.pressed()) {
             break;
         }
         changed = takeArrow(chosen) || changed;

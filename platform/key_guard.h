@@ -1,6 +1,7 @@
-// The one timing rule every guarded key shares: a key counts only when at least
-// the guard's interval has passed since its stamp. Each feature keeps its own
-// program-wide stamp; the guard only reads and renews it.
+// The two timing rules of the game's keys. The first, which every guarded key
+// shares: a key counts only when at least the guard's interval has passed
+// since its stamp. Each feature keeps its own program-wide stamp; the guard
+// only reads and renews it. The second: a key that acts once per press.
 #pragma once
 
 #include "platform/platform.h"
@@ -42,4 +43,24 @@ class KeyGuard {
   private:
     std::uint32_t& stamp;
     std::uint32_t intervalMs;
+};
+
+// The other timing rule: a key that acts once per press, however long it is
+// held. Polls the key once per call; each such key keeps its latch for the
+// whole run, so a key still held from one screen does not act on the next.
+class KeyPress {
+  public:
+    explicit KeyPress(int virtualKey) : virtualKey(virtualKey) {}
+
+    // Whether the key went down since the last call.
+    bool pressed() {
+        const bool down = isKeyDown(virtualKey);
+        const bool wentDown = down && !held;
+        held = down;
+        return wentDown;
+    }
+
+  private:
+    int virtualKey;
+    bool held = false;
 };
