@@ -10,5 +10,7 @@ constexpr AppState STATE_CREDITS = 2;
 constexpr AppState STATE_QUIT = 3;
 constexpr AppState STATE_NONE = 4;
 constexpr AppState STATE_MENU = 5;
+// The menu was left alone: a kept game plays as a demo.
+constexpr AppState STATE_DEMO = 6;
 
 extern AppState appState;

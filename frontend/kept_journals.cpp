@@ -31,14 +31,26 @@ std::string keptJournalName(const HighScoreEntry& entry) {
     return name + SUFFIX;
 }
 
+namespace {
+
+// The table's folder as its path names it, slash included: none for a bare
+// name, so the journals' names stay bare on the console too.
+std::string tableFolderPrefix() {
+    const std::string& tablePath = highScoreFilePath();
+    return tablePath.substr(0, tablePath.rfind('/') + 1);
+}
+
+} // namespace
+
+std::string keptJournalPath(const HighScoreEntry& entry) {
+    return tableFolderPrefix() + keptJournalName(entry);
+}
+
 void keepJournalsOfTable(const HighScoreTable& table, int position) {
     if (!journal::recording()) {
         return;
     }
-    // The table's folder as its path names it, slash included: none for a bare
-    // name, so the journals' names stay bare on the console too.
-    const std::string& tablePath = highScoreFilePath();
-    const std::string prefix = tablePath.substr(0, tablePath.rfind('/') + 1);
+    const std::string prefix = tableFolderPrefix();
     if (position != NO_PLACE) {
         journal::keepCopy(prefix + keptJournalName(table.entry(position)));
     }

@@ -10,6 +10,8 @@
 // "journal-<score>-<name>.zbj": letters and digits as they are (lower case, as
 // the table comes to show them), a blank as '_', anything else as %XX.
 std::string keptJournalName(const HighScoreEntry& entry);
+// Where the entry's kept journal is: its name in the table's folder.
+std::string keptJournalPath(const HighScoreEntry& entry);
 
 // After a save that put this run's game at `position` (NO_PLACE: nowhere):
 // keeps the run's journal under the entry's name in the table's folder, and

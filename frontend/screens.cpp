@@ -222,9 +222,14 @@ void showStillScreen(void (*drawFrame)()) {
     }
 }
 
-void showHighScores() {
+TableChoice showHighScores() {
     showStillScreen(drawHighScoresFrame);
+    return TableChoice{NO_PLACE};
 }
+
+void sayOnTable(const std::string&) {}
+
+void resetTable() {}
 
 void showCredits() {
     showStillScreen(drawCreditsFrame);

@@ -6,6 +6,7 @@
 #include "platform/window.h"
 
 #include <cstdint>
+#include <string>
 
 // When name entry last took a key (it takes one per KEY_GUARD_MS); kept for the whole run, so a
 // Return still held from the previous screen counts only after the guard.
@@ -15,8 +16,21 @@ extern float colourPhase;
 // Whether a name entry has opened in this run; the first one starts the key guard.
 extern bool nameEntryOpened;
 
-// The table, until the space bar is down.
-void showHighScores();
+// What the player did on the high-score table.
+struct TableChoice {
+    // NO_PLACE (frontend/high_scores.h): left with the space bar; else the
+    // entry whose kept game the player chose to watch.
+    int watchedEntry;
+};
+// The table, until the space bar is down or Return asks for the highlighted
+// entry's kept game. Up and Down move the highlight over the entries with a
+// kept game; until then the table is drawn as it always was.
+TableChoice showHighScores();
+// The one line the table shows under its entries until it is left (a watch
+// that could not be played); "" for none.
+void sayOnTable(const std::string& line);
+// Back to a table the player has not opened yet: no highlight, no line.
+void resetTable();
 // The credits, until the space bar is down.
 void showCredits();
 // After a game: the name entry if lastScore enters the table, otherwise the

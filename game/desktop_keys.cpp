@@ -3,6 +3,7 @@
 #include "platform/key_guard.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
+#include "platform/watch.h"
 #include "platform/window.h"
 #include "sound/sound.h"
 
@@ -10,13 +11,21 @@ namespace {
 
 KeyPress musicKey(VK_M);
 KeyPress fullScreenKey(VK_F11);
+void (*frameHook)() = nullptr;
 
 } // namespace
 
+void onEachFrame(void (*hook)()) {
+    frameHook = hook;
+}
+
 bool handleDesktopKeys() {
+    if (frameHook != nullptr) {
+        frameHook();
+    }
     const bool musicToggled = musicKey.pressed();
     const bool fullScreenToggled = fullScreenKey.pressed();
-    if (!musicToggled && !fullScreenToggled) {
+    if ((!musicToggled && !fullScreenToggled) || watch::active()) {
         return false;
     }
     settings::Settings changed = settings::current();

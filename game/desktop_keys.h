@@ -9,3 +9,10 @@
 // change is saved in the settings. Returns whether the music was turned off
 // or on (a screen that shows it draws again).
 bool handleDesktopKeys();
+
+// Runs at the start of every frame's handleDesktopKeys (null: nothing): the
+// viewer of a watched game takes its turn there, once per frame of the
+// watched run. While a watch runs (platform/watch.h) the watched run's own
+// M and F11 are polled, as its journal has them, but do nothing: the window
+// and the music are the viewer's.
+void onEachFrame(void (*hook)());

@@ -9,9 +9,10 @@ enum class InputScreen {
     NameEntry,
     ScoreScreen, // the high-score table, the game-over screen and the credits
     Pause,       // a paused game
+    Watching,    // a watched game's own keys: pause, speed, end (platform/watch.h)
 };
 
-constexpr int INPUT_SCREEN_COUNT = 5;
+constexpr int INPUT_SCREEN_COUNT = 6;
 
 // Called when a screen starts (the menu at each of its updates). Until the
 // first call, the player is on the menu.

@@ -16,6 +16,19 @@ enum VirtualKey : int {
     VK_MENU = 0x12, // either Alt key
     VK_PAUSE = 0x13,
     VK_ESCAPE = 0x1B,
+    // Not keys: the high-score table's own Up, Down and Return (they answer to
+    // the player's up, down and confirm keys there). A journal of a release
+    // that polled none of them on the table replays with them up, as it ran.
+    VK_TABLE_UP = 0x3A,
+    VK_TABLE_DOWN = 0x3B,
+    VK_TABLE_WATCH = 0x3C,
+    // Not a key: reads as down while any key of the keyboard or any button of
+    // a pad is down, wherever the game's window has the focus.
+    VK_ANY_INPUT = 0x3D,
+    // Not a key: reads as down when the settings let an idle menu show a demo
+    // (settings::Settings::demo). A journal that never polled it replays
+    // without a demo, as it ran.
+    VK_DEMO = 0x3E,
     VK_SPACE = 0x20,
     VK_LEFT = 0x25,
     VK_UP = 0x26,
@@ -31,7 +44,9 @@ enum VirtualKey : int {
 // key goes at the end; none is ever moved or removed.
 constexpr VirtualKey GAME_KEYS[] = {VK_RETURN, VK_MENU, VK_ESCAPE, VK_SPACE,
                                     VK_LEFT,   VK_UP,   VK_RIGHT,  VK_DOWN,
-                                    VK_PAUSE,  VK_M,    VK_F11,    VK_WINDOW_LEFT};
+                                    VK_PAUSE,  VK_M,    VK_F11,    VK_WINDOW_LEFT,
+                                    VK_TABLE_UP, VK_TABLE_DOWN, VK_TABLE_WATCH, VK_ANY_INPUT,
+                                    VK_DEMO};
 
 // Bit set in GetAsyncKeyState's result while the key is held at the moment of the call.
 constexpr std::uint16_t KEY_DOWN_BIT = 0x8000;

@@ -21,11 +21,13 @@ struct Settings {
     bool musicOn = true;
     bool fullScreen = true;
     bool pauseWhenLeft = true;
+    // Whether the menu, left alone, shows a kept game as a demo.
+    bool demo = true;
 
     bool operator==(const Settings& other) const {
         return musicVolume == other.musicVolume && effectsVolume == other.effectsVolume &&
                musicOn == other.musicOn && fullScreen == other.fullScreen &&
-               pauseWhenLeft == other.pauseWhenLeft;
+               pauseWhenLeft == other.pauseWhenLeft && demo == other.demo;
     }
     bool operator!=(const Settings& other) const { return !(*this == other); }
 };

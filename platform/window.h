@@ -76,6 +76,9 @@ bool pacesFrames();
 // Runs after every swapBuffers, before the next frame is drawn: blocking loops
 // see no resize events, so the shell follows the window's size there.
 void onEachSwap(void (*hook)());
+// Runs in swapBuffers just before the swap, over the finished frame (null: nothing):
+// what stands over every screen for a while, such as a watched game's line.
+void onEachFrameDrawn(void (*hook)());
 // Lets one refresh go by without showing anything, paced as swapBuffers is
 // (no wait when the pacing is off), then runs the hook given to onEachSwap.
 // For a screen whose picture has not changed: the window keeps showing it.

@@ -4,6 +4,7 @@
 #include "platform/journal/journal_backend.h"
 #include "platform/keys/live_input.h"
 #include "platform/platform.h"
+#include "platform/watch.h"
 
 namespace {
 
@@ -61,3 +62,34 @@ void Sleep(std::uint32_t milliseconds) {
     liveSleep(milliseconds);
     journal::recordSleep(milliseconds);
 }
+
+namespace watch {
+
+namespace {
+int doublings = 0;
+bool unseen = false;
+} // namespace
+
+void setSpeed(int newDoublings) {
+    doublings = newDoublings;
+}
+
+int speed() {
+    return doublings;
+}
+
+void resumePace() {}
+
+void setUnseen(bool on) {
+    unseen = on;
+}
+
+bool showsFrame() {
+    return !unseen;
+}
+
+bool viewerKeyDown(int virtualKey) {
+    return (liveKeyState(virtualKey) & KEY_DOWN_BIT) != 0;
+}
+
+} // namespace watch

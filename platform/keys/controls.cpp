@@ -20,6 +20,7 @@ constexpr const char* ACTION_NAMES[ACTION_COUNT] = {
 
 constexpr const char* SCREEN_NAMES[INPUT_SCREEN_COUNT] = {
     "the menu", "the game", "the name entry", "the score screens", "the pause screen",
+    "a watched game",
 };
 
 // The keyboard a player gets without a controls file: either Return, either

@@ -50,6 +50,7 @@ bool pacing = true;
 // The refresh at which the previous swap was shown; the clock's epoch before the first.
 Clock::time_point lastSwap;
 void (*swapHook)() = nullptr;
+void (*drawnHook)() = nullptr;
 // The drawable's size as the hook was about to follow it, before the frame that
 // comes next was drawn; and that size as it stood before the frame last shown.
 Size sizeForNextFrame;
@@ -505,6 +506,9 @@ Size currentSize() {
 }
 
 void swapBuffers(Pacing pacedBy) {
+    if (drawnHook != nullptr) {
+        drawnHook();
+    }
     glutSwapBuffers();
     shownSize = sizeForNextFrame;
     if (pacing && pacedBy == Pacing::ByWindow) {
@@ -519,6 +523,10 @@ bool pacesFrames() {
 
 void onEachSwap(void (*hook)()) {
     swapHook = hook;
+}
+
+void onEachFrameDrawn(void (*hook)()) {
+    drawnHook = hook;
 }
 
 void waitForNextRefresh() {

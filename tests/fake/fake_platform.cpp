@@ -3,6 +3,7 @@
 
 #include "platform/keys/key_focus.h"
 #include "platform/platform.h"
+#include "platform/watch.h"
 
 #include <bitset>
 
@@ -121,3 +122,33 @@ void rumblePads() {
 }
 
 void keyFocus::setGameDisplay(const char* /*displayName*/) {}
+
+// The fake has no watched replay: the viewer's keys are the fake's keys, and
+// every frame is shown.
+namespace watch {
+
+namespace {
+int doublings = 0;
+} // namespace
+
+void setSpeed(int newDoublings) {
+    doublings = newDoublings;
+}
+
+int speed() {
+    return doublings;
+}
+
+void resumePace() {}
+
+void setUnseen(bool) {}
+
+bool showsFrame() {
+    return true;
+}
+
+bool viewerKeyDown(int virtualKey) {
+    return isKeyDown(virtualKey);
+}
+
+} // namespace watch

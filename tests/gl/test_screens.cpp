@@ -181,7 +181,7 @@ class ScreensTest : public ::testing::Test {
 
 TEST_F(ScreensTest, SpaceHeldLeavesTheSpaceBarScreensWithoutDrawing) {
     const std::vector<std::pair<const char*, std::function<void()>>> screens = {
-        {"high scores", showHighScores},
+        {"high scores", [] { showHighScores(); }},
         {"credits", showCredits},
         {"game over",
          [] {

@@ -174,7 +174,7 @@ struct StillScreen {
 };
 
 const StillScreen SCREENS[] = {
-    {"high scores", drawHighScoresFrame, showHighScores},
+    {"high scores", drawHighScoresFrame, [] { showHighScores(); }},
     {"credits", drawCreditsFrame, showCredits},
     {"game over", drawGameOverFrame, showGameOver},
 };

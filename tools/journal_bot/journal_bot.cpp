@@ -296,6 +296,8 @@ std::uint16_t liveKeyState(int virtualKey) {
     case InputScreen::ScoreScreen:
         down = virtualKey == VK_SPACE && ++stillScreenPolls > STILL_SCREEN_POLLS;
         break;
+    case InputScreen::Watching: // the bot watches nothing
+        break;
     }
     return down ? KEY_DOWN_BIT : 0;
 }
@@ -352,6 +354,8 @@ void setInputScreen(InputScreen newScreen) {
         break;
     case InputScreen::ScoreScreen:
         stillScreenPolls = 0;
+        break;
+    case InputScreen::Watching:
         break;
     }
 }
