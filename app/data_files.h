@@ -4,6 +4,8 @@
 
 constexpr const char* MENU_PICTURE_FILE = "menu3.jpg";
 constexpr const char* HUD_PICTURE_FILE = "hud.tga";
+// A game that ships with the data, for the idle menu's demo when no entry has a kept game.
+constexpr const char* DEMO_JOURNAL_FILE = "demo.zbj";
 
 // Checks the pictures and the font. The first that is missing, empty or
 // unreadable ends the process with status 1, after the console line its reader

@@ -6,6 +6,7 @@
 #include "app/journal_start.h"
 #include "app/menu_repaint.h"
 #include "app/options.h"
+#include "app/watching.h"
 #include "assets/jpeg_reader.h"
 #include "assets/picture_levels.h"
 #include "assets/picture_preloader.h"
@@ -19,6 +20,7 @@
 #include "platform/journal.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
+#include "platform/watch.h"
 #include "platform/window.h"
 #include "render/game_scene.h"
 #include "render/gl_state.h"
@@ -74,7 +76,7 @@ void drawMenuFrame() {
 // Every screen but the menu runs whole inside one display pass. Each pass's own
 // swap is paced by the frame limiter at the end of display(), not by the window.
 void drawScreen() {
-    const bool shown = gameWindow::isOpen();
+    const bool shown = gameWindow::isOpen() && watch::showsFrame();
     if (shown) {
         menuRepaint.otherScreenDrawn();
         clearWholeWindow();
@@ -82,18 +84,28 @@ void drawScreen() {
 
     switch (appState) {
     case STATE_PLAY:
+        watchedGameStarts();
         gameRunner.start(0);
         while (gameRunner.advance()) {
         }
         journal::noteGameEnd(lastScore);
-        if (journal::verifying()) {
+        // A check counts the run's own games, not those it watched.
+        if (journal::verifying() && !watch::active()) {
             noteCheckedGame(gameRunner.lastGameStats());
         }
         appState = STATE_MENU;
         showGameOver();
+        watchedGameOver();
         break;
     case STATE_HIGH_SCORES:
-        showHighScores();
+        for (TableChoice choice = showHighScores(); choice.watchedEntry != NO_PLACE;
+             choice = showHighScores()) {
+            watchTableEntry(choice.watchedEntry);
+        }
+        appState = STATE_MENU;
+        break;
+    case STATE_DEMO:
+        playDemo();
         appState = STATE_MENU;
         break;
     case STATE_CREDITS:
@@ -101,9 +113,15 @@ void drawScreen() {
         appState = STATE_MENU;
         break;
     case STATE_QUIT:
+        if (watch::active()) {
+            throw watch::Ended{}; // a watched run that quits has come to its end
+        }
         std::exit(journal::endOfRun(EXIT_SUCCESS));
     default:
         break;
+    }
+    if (appState == STATE_MENU) {
+        mainMenu.enter();
     }
     if (shown) {
         gameWindow::swapBuffers(gameWindow::Pacing::ByCaller);
@@ -177,7 +195,7 @@ void display() {
     }
     if (appState == STATE_MENU) {
         appState = mainMenu.update();
-        if (shown) {
+        if (shown && watch::showsFrame()) {
             drawMenuFrame();
         }
     } else {
@@ -235,6 +253,9 @@ int runZorblax(int argc, char** argv) {
     gameWindow::onEachSwap(followWindowSize);
 
     startUp(pictures);
+    if (journal::replaying() && !journal::verifying()) {
+        watchOwnReplay();
+    }
     gameWindow::run(display, reshape);
 }
 

@@ -10,10 +10,10 @@
 #include <string>
 
 struct WatchRequest {
-    std::string path;    // the journal
-    std::string whose;   // the name the line shows; "" for none
-    bool demo = false;   // the idle menu's: labelled so, and any key ends it
-    int doublings = 0;   // the speed it starts at (platform/watch.h)
+    std::string path;  // the journal
+    std::string whose; // the name the line shows; "" for none
+    bool demo = false; // the idle menu's: labelled so, and any key ends it
+    int doublings = 0; // the speed it starts at (platform/watch.h)
 };
 
 struct WatchResult {
@@ -37,3 +37,16 @@ WatchResult watchGame(const WatchRequest& request);
 // For --replay FILE: the same keys answer while the run's own replay is shown
 // (its line shows once the viewer has paused or changed the speed).
 void watchOwnReplay();
+
+// The shell's side, each a no-op unless a watch runs: a game of the watched
+// run starts (its last is shown from its first frame); a game's screens after
+// it are over (the shown one's end the watch).
+void watchedGameStarts();
+void watchedGameOver();
+// The table's Return: watches the entry's kept game; what went wrong, if
+// anything, becomes the table's line.
+void watchTableEntry(int entry);
+// The idle menu's demo: the best entry's kept game that can be played, else
+// the game that ships with the data (DEMO_JOURNAL_FILE). A key that ends it
+// does nothing else.
+void playDemo();

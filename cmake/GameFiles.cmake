@@ -13,7 +13,9 @@
 set(ZORBLAX_GAME_FILES
   transFont.tle redBlock.jpg chrome.jpg menu3.jpg hud.tga
   jazzy.mp3 lineRemoved.wav 4_linesRemoved.wav boardDied.wav brickRotate.wav
-  brickDie.wav brickFall.wav menu.wav select.wav)
+  brickDie.wav brickFall.wav menu.wav select.wav
+  # The idle menu's demo, a link to a committed journal: that game ships as it was recorded.
+  demo.zbj)
 set(ZORBLAX_GAME_FILES_SOURCE ${CMAKE_SOURCE_DIR}/data)
 foreach(name IN LISTS ZORBLAX_GAME_FILES)
   if(NOT EXISTS ${ZORBLAX_GAME_FILES_SOURCE}/${name})

@@ -60,9 +60,11 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 install(TARGETS zorblax RUNTIME DESTINATION ${ZORBLAX_INSTALL_GAME_DIR})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/zorblax DESTINATION ${ZORBLAX_INSTALL_LAUNCHER_DIR})
 # The game's files by name (cmake/GameFiles.cmake): never a player's file left in data/.
-set(installedGameFiles ${ZORBLAX_GAME_FILES})
-list(TRANSFORM installedGameFiles PREPEND ${ZORBLAX_GAME_FILES_SOURCE}/)
-install(FILES ${installedGameFiles} DESTINATION ${ZORBLAX_INSTALL_DATA_DIR})
+# A file that is a link in data/ (demo.zbj) is installed as the file it leads to.
+foreach(name IN LISTS ZORBLAX_GAME_FILES)
+  file(REAL_PATH ${ZORBLAX_GAME_FILES_SOURCE}/${name} installedGameFile)
+  install(FILES ${installedGameFile} DESTINATION ${ZORBLAX_INSTALL_DATA_DIR} RENAME ${name})
+endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/zorblax.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/data/zorblax.png

@@ -40,6 +40,13 @@ AppState Menu::stateForEntry(int entry) {
 
 AppState Menu::update() {
     setInputScreen(InputScreen::Menu);
+    if (waitingForRelease) {
+        if (isKeyDown(VK_ANY_INPUT)) {
+            return appState;
+        }
+        waitingForRelease = false;
+        idleStarted = false;
+    }
     handleDesktopKeys();
     KeyGuard guard(lastMenuKeyTime, KEY_GUARD_MS);
     // Up goes first and stamps the time, so Down held with it is refused.
@@ -60,5 +67,18 @@ AppState Menu::update() {
         selectSound.play();
         return stateForEntry(selected);
     }
-    return appState;
+    return demoDue() ? STATE_DEMO : appState;
+}
+
+bool Menu::demoDue() {
+    if (!isKeyDown(VK_DEMO)) {
+        return false;
+    }
+    const std::uint32_t now = GetTickCount();
+    if (!idleStarted || isKeyDown(VK_ANY_INPUT)) {
+        idleStarted = true;
+        idleSince = now;
+        return false;
+    }
+    return now - idleSince >= DEMO_AFTER_MS;
 }

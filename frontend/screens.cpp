@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "platform/input_screen.h"
 #include "platform/key_guard.h"
+#include "platform/watch.h"
 #include "platform/window.h"
 #include "render/gl_state.h"
 #include "render/tile_font.h"
@@ -209,7 +210,8 @@ void showStillScreen(void (*drawFrame)()) {
     const bool shown = gameWindow::isOpen(); // without a window only the keys count
     while (!isKeyDown(VK_SPACE)) {
         handleDesktopKeys();
-        if (!shown) {
+        // A watched screen's refreshes that are not shown neither draw nor wait.
+        if (!shown || !watch::showsFrame()) {
             continue;
         }
         if (refreshesSinceDrawn >= STILL_REDRAW_REFRESHES || gameWindow::pictureLost()) {
@@ -254,7 +256,7 @@ void enterName(int position) {
     const bool shown = gameWindow::isOpen();
     do {
         handleDesktopKeys();
-        if (shown) {
+        if (shown && watch::showsFrame()) {
             drawNameEntryFrame(entry);
         }
         nextCursorColour();

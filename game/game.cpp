@@ -6,6 +6,7 @@
 #include "platform/input_screen.h"
 #include "platform/key_guard.h"
 #include "platform/platform.h"
+#include "platform/watch.h"
 #include "sound/sound.h"
 
 #include <cstdio>
@@ -158,7 +159,9 @@ void Game::removeFullRows() {
         while (isRowFull(row)) {
             if (removed >= ROWS_FOR_BIG_SOUND) {
                 fourLinesRemovedSound.play();
-                rumblePads();
+                if (watch::showsFrame()) {
+                    rumblePads();
+                }
             } else if (removed == 1) {
                 lineRemovedSound.play();
             }
@@ -201,6 +204,9 @@ bool Game::showFrame() {
         guard.renew();
         view->nextStyle();
     }
-    view->drawFrame(getGrid(), getColumns(), getRows(), getScore(), getNextKind());
+    // A watched game faster than recorded draws only the frames it can show.
+    if (watch::showsFrame()) {
+        view->drawFrame(getGrid(), getColumns(), getRows(), getScore(), getNextKind());
+    }
     return true;
 }

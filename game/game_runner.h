@@ -16,6 +16,8 @@ class GameRunner {
     Game* currentGame() { return game.get(); }
     // What the last game that ended did.
     const GameStats& lastGameStats() const { return finished; }
+    // Puts back what lastGameStats said before a watched run's games.
+    void restoreLastGameStats(const GameStats& stats) { finished = stats; }
 
   private:
     std::unique_ptr<Game> game;

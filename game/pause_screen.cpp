@@ -5,6 +5,7 @@
 #include "platform/key_guard.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
+#include "platform/watch.h"
 #include "sound/sound.h"
 
 #include <algorithm>
@@ -105,9 +106,11 @@ PauseEnd runPause(GameView& view, const StillBoard& board, std::uint32_t& stoodS
             break;
         }
         changed = takeArrow(chosen) || changed;
-        view.pausedFrame(board.grid, board.columns, board.rows, board.score, infoFor(chosen),
-                         changed);
-        changed = false;
+        if (watch::showsFrame()) {
+            view.pausedFrame(board.grid, board.columns, board.rows, board.score, infoFor(chosen),
+                             changed);
+            changed = false;
+        }
     }
     std::uint32_t now = GetTickCount();
     if (end == PauseEnd::Resumed) {
@@ -115,8 +118,10 @@ PauseEnd runPause(GameView& view, const StillBoard& board, std::uint32_t& stoodS
         while (now - countStart < COUNT_FROM * COUNT_STEP_MS) {
             handleDesktopKeys();
             const int count = COUNT_FROM - static_cast<int>((now - countStart) / COUNT_STEP_MS);
-            view.countdownFrame(board.grid, board.columns, board.rows, board.score, board.nextKind,
-                                count);
+            if (watch::showsFrame()) {
+                view.countdownFrame(board.grid, board.columns, board.rows, board.score,
+                                    board.nextKind, count);
+            }
             now = GetTickCount();
         }
     }

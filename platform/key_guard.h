@@ -50,11 +50,13 @@ class KeyGuard {
 // whole run, so a key still held from one screen does not act on the next.
 class KeyPress {
   public:
-    explicit KeyPress(int virtualKey) : virtualKey(virtualKey) {}
+    // `isDown` polls the key: the game's keys by default, or a watch's viewer's.
+    explicit KeyPress(int virtualKey, bool (*isDown)(int) = isKeyDown)
+        : virtualKey(virtualKey), isDown(isDown) {}
 
     // Whether the key went down since the last call.
     bool pressed() {
-        const bool down = isKeyDown(virtualKey);
+        const bool down = isDown(virtualKey);
         const bool wentDown = down && !held;
         held = down;
         return wentDown;
@@ -62,5 +64,6 @@ class KeyPress {
 
   private:
     int virtualKey;
+    bool (*isDown)(int);
     bool held = false;
 };

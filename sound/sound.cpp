@@ -1,6 +1,7 @@
 #include "sound/sound.h"
 
 #include "platform/settings.h"
+#include "platform/watch.h"
 
 #include <algorithm>
 
@@ -88,6 +89,10 @@ Sound::Sound(const char* fileName, int volume)
       channel(NO_CHANNEL) {}
 
 void Sound::play() {
+    // A watched game's unseen part, and the frames a fast one skips, are unheard too.
+    if (!watch::showsFrame()) {
+        return;
+    }
     channel = soundDevice::playSample(soundDevice::ANY_CHANNEL, sample);
     if (channel != soundDevice::ANY_CHANNEL) {
         soundDevice::setVolume(channel, effectVolumeNow(volume));

@@ -209,3 +209,64 @@ TEST_F(MenuTest, StepStampsTheTickCountReadAtTheStep) {
 }
 
 } // namespace
+
+// The idle menu's demo: the fake clock moves between updates, as frames would.
+class MenuDemoTest : public MenuTest {
+  protected:
+    // Updates every `stepMs` until `ms` have passed, with `keys` held; the
+    // first screen other than the menu, or STATE_MENU.
+    AppState idleFor(std::uint32_t ms, std::initializer_list<int> keys = {VK_DEMO},
+                     std::uint32_t stepMs = 17) {
+        for (std::uint32_t passed = 0; passed <= ms; passed += stepMs) {
+            const AppState next = frame(keys);
+            if (next != STATE_MENU) {
+                return next;
+            }
+            fakePlatform::advance(stepMs);
+        }
+        return STATE_MENU;
+    }
+};
+
+TEST_F(MenuDemoTest, LeftAloneForItsTimeTheMenuAsksForTheDemoAndNotBefore) {
+    EXPECT_EQ(idleFor(DEMO_AFTER_MS - 100), STATE_MENU);
+    EXPECT_EQ(idleFor(200), STATE_DEMO);
+}
+
+TEST_F(MenuDemoTest, WithoutTheSettingsLeaveThereIsNoDemo) {
+    // VK_DEMO up: what the settings say when the demo is off, and what a
+    // journal of a release without demos answers.
+    EXPECT_EQ(idleFor(3 * DEMO_AFTER_MS, {}), STATE_MENU);
+}
+
+TEST_F(MenuDemoTest, AnyInputStartsTheWaitAgain) {
+    EXPECT_EQ(idleFor(DEMO_AFTER_MS - 1000), STATE_MENU);
+    // A key the menu does not use (a pad's button reads the same) still counts.
+    EXPECT_EQ(frame({VK_DEMO, VK_ANY_INPUT}), STATE_MENU);
+    EXPECT_EQ(idleFor(DEMO_AFTER_MS - 1000), STATE_MENU);
+    EXPECT_EQ(idleFor(2000), STATE_DEMO);
+}
+
+TEST_F(MenuDemoTest, ComingBackFromAnotherScreenStartsTheWaitAgain) {
+    EXPECT_EQ(idleFor(DEMO_AFTER_MS - 1000), STATE_MENU);
+    // Another screen ran for a long while; the menu is entered again.
+    fakePlatform::advance(10 * DEMO_AFTER_MS);
+    menu.enter();
+    EXPECT_EQ(idleFor(DEMO_AFTER_MS - 1000), STATE_MENU);
+    EXPECT_EQ(idleFor(2000), STATE_DEMO);
+}
+
+TEST_F(MenuDemoTest, TheKeyThatEndedADemoDoesNothingUntilEveryKeyIsUp) {
+    menu.ignoreKeysUntilReleased();
+    // Return and Down held from the demo's end: neither chooses nor moves.
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(frame({VK_DEMO, VK_ANY_INPUT, VK_RETURN, VK_DOWN}), STATE_MENU);
+        fakePlatform::advance(KEY_GUARD_MS);
+    }
+    EXPECT_EQ(menu.selectedEntry(), 0);
+    EXPECT_TRUE(playedFiles().empty());
+    // Once all is up the menu answers again, and its wait starts afresh.
+    EXPECT_EQ(frame({VK_DEMO}), STATE_MENU);
+    fakePlatform::advance(KEY_GUARD_MS);
+    EXPECT_EQ(frame({VK_DEMO, VK_ANY_INPUT, VK_RETURN}), STATE_PLAY);
+}

@@ -1,0 +1,5 @@
+#include "render/watch_line.h"
+
+void drawWatchLine(const char*) {}
+
+void drawWatchLineOnShownPicture(const char*) {}
