@@ -34,6 +34,7 @@ struct Viewer {
     bool ownReplay = false; // --replay FILE's viewer, not a watch inside the run
     bool keysUsed = false;  // --replay's line shows only once its keys are used
     bool paused = false;
+    bool unseen = false;
     int framesSincePoll = 0;
     // Where the watched run is: its games started, and the one shown (the last).
     int gamesStarted = 0;
@@ -131,6 +132,15 @@ void pauseWatch(Viewer& viewer) {
     watch::resumePace();
 }
 
+// The unseen part runs thousands of frames a second; a poll of the viewer's
+// keys asks the X server, so that part polls them only every so many frames.
+constexpr int UNSEEN_FRAMES_PER_POLL = 256;
+
+void setUnseen(Viewer& viewer, bool unseen) {
+    viewer.unseen = unseen;
+    watch::setUnseen(unseen);
+}
+
 // Once per frame of the watched run, drawn or not. A fast watch polls the
 // viewer's keys once per frame of the recorded pace, not once per frame run.
 void viewerFrame() {
@@ -138,7 +148,8 @@ void viewerFrame() {
         return;
     }
     Viewer& viewer = *current;
-    const int stride = 1 << std::max(0, watch::speed());
+    const int stride =
+        viewer.unseen ? UNSEEN_FRAMES_PER_POLL : 1 << std::max(0, watch::speed());
     if (++viewer.framesSincePoll < stride) {
         return;
     }
@@ -174,7 +185,8 @@ WatchResult watchGame(const WatchRequest& request) {
     const RunState before = RunState::saved();
     RunState::startFresh();
     watch::setSpeed(request.doublings);
-    watch::setUnseen(viewer.shownGame > 1);
+    // Unseen up to its last game's first frame.
+    setUnseen(viewer, true);
     WatchResult result;
     try {
         // What a process does before its first frame, as far as it steers the run.
@@ -190,8 +202,8 @@ WatchResult watchGame(const WatchRequest& request) {
     }
     // Put back while the watch still answers, so that nothing is saved.
     before.restore(before.settings());
-    watch::setUnseen(false);
     watch::stop();
+    watch::setUnseen(outer != nullptr && outer->unseen);
     resumeMusic();
     applySoundSettings();
     current = outer;
@@ -212,7 +224,7 @@ void watchedGameStarts() {
     }
     ++current->gamesStarted;
     if (current->gamesStarted == current->shownGame) {
-        watch::setUnseen(false);
+        setUnseen(*current, false);
     }
 }
 
