@@ -125,7 +125,8 @@ std::string usageText(const std::string& programName) {
            "  --version     print the name and version and exit\n"
            "  --record FILE record the run's keys and clock into the journal FILE\n"
            "                (without it, into \"last-run.zbj\" beside the high scores)\n"
-           "  --replay FILE play the run in the journal FILE back, at its pace\n"
+           "  --replay FILE play the run in the journal FILE back, at its pace; P or\n"
+           "                Space pause, Right/Left double or halve the speed, Escape stops\n"
            "  --verify FILE...\n"
            "                check each journal without a window, as fast as the rules\n"
            "                run: one line each, whether its run came out as recorded;\n"
@@ -143,7 +144,8 @@ std::string usageText(const std::string& programName) {
            "Escape ends the game; Space leaves the score screens. On every screen M\n"
            "turns the music off and on, and F11 switches full screen and a window.\n"
            "Paused, Up/Down choose a line, Left/Right change the volumes and whether\n"
-           "leaving the window pauses; P counts back into the game.\n";
+           "leaving the window pauses; P counts back into the game. On the high-score\n"
+           "table, Up/Down choose an entry whose game is kept and Return watches it.\n";
 }
 
 std::string versionText() {
