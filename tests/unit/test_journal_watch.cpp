@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +55,21 @@ const journal::LiveServices LIVE{liveKey, liveTick, liveSleep};
 journal::TableOutcome noTable(std::string& bytes) {
     bytes.clear();
     return journal::TableOutcome::Missing;
+}
+
+// Runs `body` in a child (runInChild); an exception out of it ends the child
+// with status 99 rather than running the rest of the tests there.
+ChildEnd inChild(const std::function<int()>& body) {
+    return runInChild([&] {
+        try {
+            return body();
+        } catch (const watch::Ended& ended) {
+            std::printf("a watch's end escaped: %s\n", ended.why.c_str());
+        } catch (...) {
+            std::printf("an exception escaped\n");
+        }
+        return 99;
+    });
 }
 
 bool tableWritten(const std::string&) {
@@ -139,7 +155,7 @@ void playLevel(const std::string& folder, int level) {
 // Records level `level`'s run into its journal, in a child: 0 when it went
 // well; its trace goes to `tracePath`.
 int recordLevel(const std::string& folder, int level, const std::string& tracePath) {
-    return runInChild([&] {
+    return inChild([&] {
                journal::startRecording(levelPath(folder, level), "test");
                playLevel(folder, level);
                const int status = journal::endOfRun(0);
@@ -148,11 +164,6 @@ int recordLevel(const std::string& folder, int level, const std::string& tracePa
                return status;
            })
         .status;
-}
-
-bool exists(const std::string& path) {
-    struct stat about {};
-    return ::lstat(path.c_str(), &about) == 0;
 }
 
 TEST(JournalWatchTest, ARunThatWatchedReplaysAsRecordedWithTheWatchedFileGone) {
@@ -171,7 +182,7 @@ TEST(JournalWatchTest, ARunThatWatchedReplaysAsRecordedWithTheWatchedFileGone) {
     EXPECT_NE(viewer.find("at depth 1"), std::string::npos) << "the viewer's keys were polled";
 
     ASSERT_EQ(::unlink(levelPath(dir, 0).c_str()), 0);
-    const ChildEnd replay = runInChild([&] {
+    const ChildEnd replay = inChild([&] {
         machine.now = 777777; // other live answers: only the journal's may be given
         if (journal::startReplay(levelPath(dir, 1), true) != 0) {
             return 10;
@@ -253,14 +264,14 @@ TEST(JournalWatchTest, AWatchedJournalAnswersAsItsReplayAndEndsWhereItDoes) {
         const std::string path = committed(name);
         const journalFormat::Journal journal = decodedFile(path);
         const std::size_t atMost = 6000; // past the first checkpoint of those that have one
-        const ChildEnd replayed = runInChild([&] {
+        const ChildEnd replayed = inChild([&] {
             journal::startReplay(path, false);
             watch::setSpeed(watch::FASTEST_DOUBLINGS);
             followRecords(journal, atMost);
             std::printf("%s: ", path.c_str());
             return journal::endOfRun(0);
         });
-        const ChildEnd watched = runInChild([&] {
+        const ChildEnd watched = inChild([&] {
             watch::setUnseen(true); // unseen: no waits
             const watch::Opening opening = watch::start(path);
             if (!opening.ok || opening.scores != journal.trailer.scores || !journal::replaying()) {
@@ -283,5 +294,279 @@ TEST(JournalWatchTest, AWatchedJournalAnswersAsItsReplayAndEndsWhereItDoes) {
         EXPECT_EQ(watched.said, replayed.said);
         EXPECT_GT(std::count(watched.said.begin(), watched.said.end(), '\n'), 10) << watched.said;
     }
+}
+
+// Files that cannot be watched, each as the opening says it.
+struct Unwatchable {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* problem;
+};
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+const Unwatchable UNWATCHABLE[] = {
+    {"missing", [](const std::string&) {}, "is missing"},
+    {"folder", [](const std::string& path) { ::mkdir(path.c_str(), 0700); }, "is not a file"},
+    // A FIFO opened to be read would wait for a writer for ever.
+    {"fifo", [](const std::string& path) { ::mkfifo(path.c_str(), 0600); }, "is not a file"},
+    {"empty", [](const std::string& path) { writeBytes(path, ""); }, "is empty"},
+    {"picture", [](const std::string& path) { writeBytes(path, "\xff\xd8\xff\xe0 JFIF"); },
+     "is not a Zorblax journal"},
+    {"cut short",
+     [](const std::string& path) {
+         const std::string whole = readFileBytes(committed("escape-at-once.zbj"));
+         writeBytes(path, whole.substr(0, whole.size() - 3));
+     },
+     "is truncated"},
+    {"newer",
+     [](const std::string& path) {
+         std::string bytes = readFileBytes(committed("escape-at-once.zbj"));
+         bytes[journalFormat::MAGIC_BYTES] = 0x7f;
+         writeBytes(path, bytes);
+     },
+     "is written by a newer version of the game"},
+    {"huge",
+     [](const std::string& path) {
+         // Sparse: a byte more than any journal may be, costing no disk.
+         writeBytes(path, "");
+         EXPECT_EQ(::truncate(path.c_str(), journalFormat::MAX_JOURNAL_BYTES + 1), 0);
+     },
+     "is too big"},
+};
+
+// Tries to watch each unwatchable file; prints what each opening said.
+int tryUnwatchable(const std::string& dir) {
+    std::string table;
+    journal::passTableRead(table, noTable);
+    for (const Unwatchable& file : UNWATCHABLE) {
+        const std::string path = dir + "/" + file.name;
+        const bool found = watch::fileFound(path);
+        const watch::Opening opening = watch::start(path);
+        std::printf("%s: %s %d %d %s\n", file.name, found ? "found" : "none", opening.ok,
+                    watch::active(), opening.problem.c_str());
+    }
+    return 0;
+}
+
+TEST(JournalWatchTest, AFileThatCannotBeWatchedSaysWhyAndChangesNothingAndReplaysSo) {
+    alarm(60);
+    TempDirectory folder("zorblax-unwatchable");
+    const std::string dir = folder.path();
+    for (const Unwatchable& file : UNWATCHABLE) {
+        file.make(dir + "/" + file.name);
+    }
+    std::string expected;
+    for (const Unwatchable& file : UNWATCHABLE) {
+        expected += std::string(file.name) + ": " +
+                    (std::string(file.name) == "missing" ? "none" : "found") + " 0 0 " +
+                    file.problem + "\n";
+    }
+    const ChildEnd live = inChild([&] { return tryUnwatchable(dir); });
+    EXPECT_EQ(live.said, expected);
+    const std::string run = dir + "/run.zbj";
+    const ChildEnd recorded = inChild([&] {
+        journal::startRecording(run, "test");
+        tryUnwatchable(dir);
+        return journal::endOfRun(0);
+    });
+    EXPECT_EQ(recorded.said, expected);
+    for (const Unwatchable& file : UNWATCHABLE) {
+        const std::string path = dir + "/" + file.name;
+        ::unlink(path.c_str());
+        ::rmdir(path.c_str());
+    }
+    const ChildEnd replayed = inChild([&] {
+        journal::sendVerdictsTo(nullptr);
+        journal::startReplay(run, true);
+        tryUnwatchable(dir);
+        return journal::endOfRun(0);
+    });
+    EXPECT_EQ(replayed.status, 0);
+    EXPECT_EQ(replayed.said, expected) << "as the recorded run found them, with none of them there";
+    alarm(0);
+}
+
+// What the journal says of the run, as one line.
+std::string runFlags() {
+    return std::string(journal::recording() ? "recording" : "-") + " " +
+           (journal::replaying() ? "replaying" : "-") + " " +
+           (journal::verifying() ? "verifying" : "-") + " " + (watch::active() ? "watching" : "-");
+}
+
+bool touchedAFile = false;
+
+journal::TableOutcome readTouching(std::string& bytes) {
+    touchedAFile = true;
+    bytes = "the player's table";
+    return journal::TableOutcome::Found;
+}
+
+bool writeTouching(const std::string&) {
+    touchedAFile = true;
+    return true;
+}
+
+// A run that watches level 0 part of the way and ends there, the window's
+// close button say: what the journal said of the run and its files at each step.
+int watchAndEndInTheMiddle(const std::string& dir) {
+    std::printf("before: %s\n", runFlags().c_str());
+    std::string table;
+    journal::passTableRead(table, noTable);
+    frames(2);
+    if (!watch::start(levelPath(dir, 0)).ok) {
+        return 10;
+    }
+    std::printf("watching: %s\n", runFlags().c_str());
+    journal::passTableRead(table, readTouching);
+    frames(2);
+    journal::passTableWrite("a watched table", writeTouching);
+    const std::string copy = dir + "/copy.zbj";
+    std::printf("kept a copy: %d %d, touched a file: %d\n", journal::keepCopy(copy),
+                ::access(copy.c_str(), F_OK) == 0, touchedAFile);
+    const int status = journal::endOfRun(0);
+    std::printf("after: %s\n", runFlags().c_str());
+    return status;
+}
+
+TEST(JournalWatchTest, AWatchedRunIsAReplayThatTouchesNoFileAndTheRunsEndEndsIt) {
+    TempDirectory folder("zorblax-watch-flags");
+    const std::string dir = folder.path();
+    ASSERT_EQ(recordLevel(dir, 0, dir + "/trace-0"), 0);
+    const std::string run = dir + "/run.zbj";
+    const ChildEnd recorded = inChild([&] {
+        journal::startRecording(run, "test");
+        return watchAndEndInTheMiddle(dir);
+    });
+    EXPECT_EQ(recorded.status, 0);
+    EXPECT_EQ(recorded.said, "before: recording - - -\n"
+                             "watching: - replaying - watching\n"
+                             "kept a copy: 0 0, touched a file: 0\n"
+                             "after: recording - - -\n");
+    journalFormat::Journal journal;
+    ASSERT_EQ(journalFormat::readJournal(readFileBytes(run), journal), ReadStatus::Ok)
+        << "closed whole though a watch ran";
+    EXPECT_EQ(journal.trailer.scores.size(), 0u) << "the watched games are not the run's";
+
+    ASSERT_EQ(::unlink(levelPath(dir, 0).c_str()), 0);
+    const ChildEnd replayed = inChild([&] {
+        journal::startReplay(run, true);
+        return watchAndEndInTheMiddle(dir);
+    });
+    EXPECT_EQ(replayed.status, 0);
+    EXPECT_EQ(replayed.said, "before: - replaying verifying -\n"
+                             "watching: - replaying verifying watching\n"
+                             "kept a copy: 0 0, touched a file: 0\n" +
+                                 run +
+                                 ": as recorded, 0 games\n"
+                                 "after: - replaying verifying -\n");
+}
+
+// Level 0's run watched, but another way after two frames: a read of the
+// table where its third frame came.
+int watchAnotherWay(const std::string& dir) {
+    std::string table;
+    journal::passTableRead(table, noTable);
+    frames(1);
+    if (!watch::start(levelPath(dir, 0)).ok) {
+        return 10;
+    }
+    journal::passTableRead(table, noTable);
+    frames(2);
+    try {
+        journal::passTableRead(table, noTable);
+        std::printf("no difference\n");
+    } catch (const watch::Ended& ended) {
+        std::printf("%d %s\n", ended.differs, ended.why.c_str());
+        // Calls made before stop() find the watch ended too.
+        try {
+            journal::serveTick(LIVE);
+            std::printf("no end again\n");
+        } catch (const watch::Ended& again) {
+            std::printf("again: %d\n", again.differs);
+        }
+        watch::stop();
+    }
+    std::printf("%s\n", runFlags().c_str());
+    frames(3); // the run's own again
+    std::printf("%s", trace.c_str());
+    return journal::endOfRun(0);
+}
+
+TEST(JournalWatchTest, ADifferenceEndsTheWatchAndTheRunGoesOnAsItsOwn) {
+    TempDirectory folder("zorblax-watch-differs");
+    const std::string dir = folder.path();
+    ASSERT_EQ(recordLevel(dir, 0, dir + "/trace-0"), 0);
+    const std::string run = dir + "/run.zbj";
+    const ChildEnd recorded = inChild([&] {
+        journal::startRecording(run, "test");
+        return watchAnotherWay(dir);
+    });
+    EXPECT_EQ(recorded.status, 0);
+    EXPECT_EQ(recorded.said.rfind("1 the run differs at record ", 0), 0u) << recorded.said;
+    EXPECT_NE(recorded.said.find(
+                  ", the run made a read of the high-score table\nagain: 1\nrecording - - -\n"),
+              std::string::npos)
+        << recorded.said;
+    // The run's frames after the watch are live, and in its journal.
+    ASSERT_EQ(::unlink(levelPath(dir, 0).c_str()), 0);
+    const ChildEnd replayed = inChild([&] {
+        machine.now = 5000000;
+        journal::sendVerdictsTo(nullptr);
+        journal::startReplay(run, true);
+        return watchAnotherWay(dir);
+    });
+    EXPECT_EQ(replayed.status, 0) << replayed.said;
+    const std::string flagsRecorded = "recording - - -";
+    std::string expected = recorded.said;
+    expected.replace(expected.find(flagsRecorded), flagsRecorded.size(), "- replaying verifying -");
+    EXPECT_EQ(replayed.said, expected);
+}
+
+// A watched run that watched in turn: the inner watch is answered from the
+// outer journal, the watched file long gone; the viewer of the inner one is
+// the outer run's. Five levels deep, the innermost is refused.
+TEST(JournalWatchTest, WatchesNestToTheirDepth) {
+    TempDirectory folder("zorblax-watch-nested");
+    const std::string dir = folder.path();
+    ASSERT_EQ(recordLevel(dir, 0, dir + "/trace-0"), 0);
+    ASSERT_EQ(recordLevel(dir, 1, dir + "/trace-1"), 0);
+    ASSERT_EQ(::unlink(levelPath(dir, 0).c_str()), 0);
+    ASSERT_EQ(recordLevel(dir, 2, dir + "/trace-2"), 0);
+    const std::string twoDeep = readFileBytes(dir + "/trace-2");
+    EXPECT_NE(twoDeep.find(readFileBytes(dir + "/trace-1")), std::string::npos) << twoDeep;
+    EXPECT_NE(twoDeep.find(readFileBytes(dir + "/trace-0")), std::string::npos)
+        << "level 0 watched inside level 1, from its journal";
+    const std::string viewers = readFileBytes(dir + "/trace-2-viewer");
+    const std::string level1Viewer = readFileBytes(dir + "/trace-1-viewer");
+    std::string asSeenInside;
+    for (std::size_t line = 0; line < level1Viewer.size();) {
+        const std::size_t end = level1Viewer.find('\n', line);
+        asSeenInside += level1Viewer.substr(line, end - line - 1) + "2\n";
+        line = end + 1;
+    }
+    EXPECT_NE(viewers.find(asSeenInside), std::string::npos)
+        << "level 1's viewer, as its journal has it, for level 0 inside level 2";
+    EXPECT_NE(viewers.find("at depth 1"), std::string::npos);
+
+    // Recorded deeper and deeper, each level watching the one below; then
+    // one more level watches them all.
+    ASSERT_EQ(recordLevel(dir, 3, dir + "/trace-3"), 0);
+    ASSERT_EQ(recordLevel(dir, 4, dir + "/trace-4"), 0);
+    const ChildEnd tooDeep = inChild([&] {
+        watch::setUnseen(true);
+        watchLevelBelow(dir, 5);
+        std::printf("%s%d %d\n", trace.c_str(), deepest, watch::active());
+        return 0;
+    });
+    EXPECT_NE(tooDeep.said.find("opening 0 is watched inside too many others 0\n"),
+              std::string::npos)
+        << tooDeep.said;
+    EXPECT_EQ(tooDeep.said.substr(tooDeep.said.size() - 4),
+              std::to_string(watch::MAX_DEPTH) + " 0\n");
+    EXPECT_NE(tooDeep.said.find("ended 1 the run differs"), std::string::npos)
+        << "level 1 went another way without its watch";
 }
 } // namespace
