@@ -569,4 +569,122 @@ TEST(JournalWatchTest, WatchesNestToTheirDepth) {
     EXPECT_NE(tooDeep.said.find("ended 1 the run differs"), std::string::npos)
         << "level 1 went another way without its watch";
 }
+
+// The pace, by a fake live clock that only sleeps move on.
+struct PaceClock {
+    std::uint32_t now = 50000;
+    std::uint32_t longestSleep = 0;
+};
+PaceClock paceClock;
+
+const journal::LiveServices PACE_CLOCK{liveKey, [] { return paceClock.now; },
+                                       [](std::uint32_t ms) {
+                                           paceClock.longestSleep =
+                                               std::max(paceClock.longestSleep, ms);
+                                           paceClock.now += ms;
+                                       }};
+
+// When, by the live clock counted from the first, each recorded tick is given.
+std::vector<std::uint32_t> givenAt(const std::vector<std::uint32_t>& ticks) {
+    std::vector<std::uint32_t> times;
+    const std::uint32_t start = paceClock.now;
+    for (const std::uint32_t tick : ticks) {
+        journal::keepPace(tick, PACE_CLOCK);
+        times.push_back(paceClock.now - start);
+    }
+    return times;
+}
+
+class JournalPaceTest : public testing::Test {
+  protected:
+    void TearDown() override {
+        journal::replayPace().setDoublings(0);
+        journal::replayPace().setUnseen(false);
+    }
+};
+
+TEST_F(JournalPaceTest, EachTickIsGivenWhenDueAtTheSpeedInShortWaits) {
+    const std::vector<std::uint32_t> ticks = {7000, 7016, 7033, 7400, 8600};
+    const struct {
+        int doublings;
+        std::vector<std::uint32_t> times;
+    } cases[] = {
+        {-1, {0, 32, 66, 800, 3200}},
+        {0, {0, 16, 33, 400, 1600}},
+        {2, {0, 4, 8, 100, 400}},
+        {watch::FASTEST_DOUBLINGS, {0, 1, 2, 25, 100}},
+        {watch::FASTEST_DOUBLINGS + 3, {0, 1, 2, 25, 100}}, // held to the fastest
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.doublings);
+        paceClock.longestSleep = 0;
+        journal::replayPace().setDoublings(c.doublings);
+        EXPECT_EQ(givenAt(ticks), c.times);
+        EXPECT_LE(paceClock.longestSleep, journal::ReplayPace::LONGEST_WAIT_MS);
+    }
+}
+
+TEST_F(JournalPaceTest, ANewSpeedAPauseOrAnotherClockIsCountedFromNotWaitedFor) {
+    journal::ReplayPace& pace = journal::replayPace();
+    pace.setDoublings(0);
+    EXPECT_EQ(givenAt({1000, 1100}), (std::vector<std::uint32_t>{0, 100}));
+    // Paused for five seconds, the viewer goes on: the next frame is due a
+    // frame after the pause, not at once, with or without the time caught up.
+    paceClock.now += 5000;
+    pace.reanchor(); // watch::resumePace
+    EXPECT_EQ(givenAt({1200, 1216}), (std::vector<std::uint32_t>{0, 16}));
+    // Without resumePace, a pause is caught up at once; beyond a second of it, given up.
+    paceClock.now += 300;
+    EXPECT_EQ(givenAt({1232, 1248}), (std::vector<std::uint32_t>{0, 0}));
+    paceClock.now += 5000;
+    EXPECT_EQ(givenAt({1264, 1280}), (std::vector<std::uint32_t>{0, 16}));
+    // Twice as fast from the next tick on.
+    pace.setDoublings(1);
+    EXPECT_EQ(givenAt({1300, 1400, 1500}), (std::vector<std::uint32_t>{0, 50, 100}));
+    // A clock that goes back, or jumps an hour ahead, is counted from.
+    pace.setDoublings(0);
+    EXPECT_EQ(givenAt({1500, 1600, 900, 916, 3600916, 3600932}),
+              (std::vector<std::uint32_t>{0, 100, 100, 116, 116, 132}));
+}
+
+TEST_F(JournalPaceTest, UnseenTicksComeAtOnceAndOnlyTheFramesOnTimeAreShown) {
+    journal::ReplayPace pace;
+    // While a watch runs and it is unseen: no wait, no frame.
+    pace.setUnseen(true);
+    pace.reading(0, 0, true);
+    pace.reading(10000, 0, true);
+    EXPECT_EQ(pace.restAt(0), 0u);
+    EXPECT_FALSE(pace.showsFrame(true));
+    EXPECT_TRUE(pace.showsFrame(false)) << "unseen means nothing without a watch";
+    pace.setUnseen(false);
+    pace.reading(20000, 0, false);
+    pace.reading(20100, 0, false);
+    EXPECT_EQ(pace.restAt(0), 100u) << "counted from the first tick seen";
+    EXPECT_TRUE(pace.showsFrame(true));
+
+    const struct {
+        int doublings;
+        std::uint32_t late; // ms after the tick was due
+        bool shown;
+    } cases[] = {
+        {0, 500, true}, // at the recorded pace every frame is drawn, as --replay always did
+        {-1, 900, true},
+        {1, 16, true},
+        {1, 17, false},
+        {watch::FASTEST_DOUBLINGS, 200, false},
+        // Too far behind to catch up: counted from, and shown.
+        {watch::FASTEST_DOUBLINGS, journal::ReplayPace::LONGEST_LATE_MS + 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.doublings) + " " + std::to_string(c.late));
+        journal::ReplayPace timed;
+        timed.setDoublings(c.doublings);
+        timed.reading(1000, 0, false);
+        const std::uint32_t due = c.doublings >= 0 ? 1600u >> c.doublings : 1600u << -c.doublings;
+        timed.reading(2600, due + c.late, false);
+        EXPECT_EQ(timed.restAt(due + c.late), 0u);
+        EXPECT_EQ(timed.showsFrame(true), c.shown);
+        EXPECT_EQ(timed.showsFrame(false), c.shown) << "the run's own replay is paced alike";
+    }
+}
 } // namespace
