@@ -137,7 +137,7 @@ bool readTableOutcome(Cursor& in, journal::TableOutcome& outcome) {
     return true;
 }
 
-// A FILE record's outcome and bytes: a look holds none, a read at least one,
+// A FILE_READ record's outcome and bytes: a look holds none, a read at least one,
 // a reason no more than MAX_FILE_PROBLEM_BYTES.
 bool readFileRecord(Cursor& in, Record& record) {
     const std::uint8_t outcome = in.byte();
@@ -210,7 +210,7 @@ bool readRecord(Cursor& in, std::uint8_t code, const Header& header, Prediction&
             record.type = Record::Type::Checkpoint;
             record.value = static_cast<std::uint32_t>(in.littleEndian(DIGEST_BYTES));
             break;
-        case FILE:
+        case FILE_READ:
             if (header.formatVersion < FILE_RECORDS_VERSION || !readFileRecord(in, record)) {
                 return false;
             }
@@ -442,7 +442,7 @@ void JournalWriter::file(FileOutcome outcome, const std::string& bytes) {
             lastRead = std::make_shared<const std::string>(bytes);
         }
     }
-    beginLong(FILE);
+    beginLong(FILE_READ);
     putVarint(out, pending);
     out.push_back(static_cast<char>(outcome));
     std::size_t kept = 0;
@@ -643,7 +643,7 @@ ReadStatus readRecords(Cursor& in, Journal& journal) {
     std::uint32_t carried = 0;
     RecentCodes recent;
     std::uint32_t copiesLeft = 0;
-    bool readSeen = false; // a FILE record read a journal: later ones may read it again
+    bool readSeen = false; // a FILE_READ record read a journal: later ones may read it again
     // The writer puts a checkpoint right after every interval-th counted call,
     // so fewer than `interval` calls follow the last one. Held to that, a
     // journal's bytes bound its replay: calls <= interval x (checkpoints + 1),

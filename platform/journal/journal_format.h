@@ -9,7 +9,7 @@
 // replay could not predict: a key's answer is predicted to be the key's
 // previous one, a tick to be the previous tick plus what was slept since. Every
 // record first counts the predicted calls that came before it. Format 2 added
-// the FRAMES records, format 3 the list of counted calls, format 4 the FILE
+// the FRAMES records, format 3 the list of counted calls, format 4 the FILE_READ
 // records (the files a run looked for, and the journals it watched, as it
 // found them: platform/watch.h); journals of formats 1 to 3 read as before.
 #pragma once
@@ -35,7 +35,7 @@ constexpr std::uint8_t FORMAT_VERSION = 4;
 constexpr std::uint8_t FRAMES_VERSION = 2;
 // The first format whose header lists the calls it counts.
 constexpr std::uint8_t COUNTED_CALLS_VERSION = 3;
-// The first format with FILE records.
+// The first format with FILE_READ records.
 constexpr std::uint8_t FILE_RECORDS_VERSION = 4;
 // Far above any real run (hours of play are a few hundred kilobytes): a bigger
 // journal is refused, read no further than this, and so is a watched one.
@@ -82,7 +82,7 @@ enum Code : std::uint8_t {
     // varint skip, byte outcome (FileOutcome), varint length, the bytes: a file
     // the run looked for or read, as it found it. Like TABLE_READ, it comes
     // between calls and is not one of them.
-    FILE = 0x23,
+    FILE_READ = 0x23,
     // 01sss kkk: after sss predicted calls, the journal's counted key kkk
     // (CountedCalls::keys) flips up/down.
     TOGGLE_FIRST = 0x40,
@@ -105,7 +105,7 @@ constexpr std::uint32_t FRAME_DELTA_STEPS = 3; // dN: one less, the same, one mo
 constexpr std::size_t TOGGLE_KEY_COUNT = 8;
 constexpr std::uint16_t KEY_DOWN_ANSWER = KEY_DOWN_BIT;
 
-// How a FILE record's look for a file or read of a journal went.
+// How a FILE_READ record's look for a file or read of a journal went.
 enum class FileOutcome : std::uint8_t {
     Missing = 0, // a look: nothing there; no bytes
     Found = 1,   // a look: a file there; no bytes
@@ -271,7 +271,7 @@ class JournalWriter {
     void tick(std::uint32_t answer);
     void sleep(std::uint32_t milliseconds);
     void tableRead(journal::TableOutcome outcome, const std::string& bytes);
-    // A FILE record; a Read of the same bytes as the last one is written as
+    // A FILE_READ record; a Read of the same bytes as the last one is written as
     // ReadAsBefore.
     void file(FileOutcome outcome, const std::string& bytes);
 

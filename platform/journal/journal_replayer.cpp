@@ -28,7 +28,7 @@ std::string describeCall(journalFormat::CallKind kind, std::uint32_t argument) {
     return "a call";
 }
 
-// A FILE record's call: a look for a file, or a read of a journal to watch.
+// A FILE_READ record's call: a look for a file, or a read of a journal to watch.
 const char* describeFileCall(bool look) {
     return look ? "a look for a file" : "a read of a journal to watch";
 }

@@ -52,7 +52,7 @@ class JournalReplayer {
     bool over() const;
     // The record this call answers, or null for a predicted call.
     const Record* nextCall(CallKind kind, std::uint32_t argument);
-    // The FILE record a look (`look`) or a read answers, or null once over.
+    // The FILE_READ record a look (`look`) or a read answers, or null once over.
     const Record* nextFile(bool look);
     // What the run's end finds against the trailer: empty when as recorded.
     std::string differenceAtEnd() const;
@@ -84,6 +84,6 @@ class JournalReplayer {
     bool ticked = false;
     std::uint32_t firstTick = 0;
     std::string table;
-    // The FILE record of the last journal read, for one read again (ReadAsBefore).
+    // The FILE_READ record of the last journal read, for one read again (ReadAsBefore).
     std::size_t lastRead = 0;
 };

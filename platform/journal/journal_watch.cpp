@@ -1,5 +1,5 @@
 // Watching a journal inside a run: the stack of the watched journals'
-// replayers, the run's own record of what it looked for and watched (FILE
+// replayers, the run's own record of what it looked for and watched (FILE_READ
 // records), the viewer's keys and the pace of the replay being watched.
 #include "platform/watch.h"
 
