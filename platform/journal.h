@@ -31,6 +31,10 @@ void startRecording(const std::string& path, const std::string& programVersion);
 // answers without waiting; otherwise ticks come at the recorded pace.
 int startReplay(const std::string& path, bool verify);
 
+// While a watch runs (platform/watch.h) the run is a replay: replaying() is
+// true and recording() false, whatever the run's own journal does, so that
+// the watched run touches none of the player's files; verifying() stays the
+// run's own.
 bool recording();
 bool replaying();
 bool verifying();
@@ -77,11 +81,12 @@ void noteGameEnd(std::int32_t score);
 
 // Writes the journal as it stands now, complete, to `path` (replacing it), for
 // a table entry this run made. Returns whether it was written; nothing happens
-// while replaying.
+// while replaying or watching.
 bool keepCopy(const std::string& path);
 
-// The run is about to end through exit() with `status`: a recording is closed,
-// a replay checks that its journal is used up. Returns the status to exit with.
+// The run is about to end through exit() with `status`: any watch is ended
+// without a word, then a recording is closed, a replay checks that its
+// journal is used up. Returns the status to exit with.
 int endOfRun(int status);
 
 } // namespace journal

@@ -5,9 +5,10 @@
 // journal, and the game above sees a replay (journal::replaying() is true,
 // journal::recording() false), so it touches none of the player's files. The
 // run's own journal keeps the watched journal's bytes and the viewer's keys,
-// so that it replays and verifies the watch too. Any layer may include this;
-// the viewer's keys and the pace are the journal's back end's
-// (platform/journal/journal_services.cpp; the tests' fake has its own).
+// so that it replays and verifies the watch too (format 4's FILE_READ
+// records; the watched journal's own calls are not written again). Any layer
+// may include this; the viewer's keys and the pace are the journal's back
+// end's (platform/journal/journal_services.cpp; the tests' fake has its own).
 #pragma once
 
 #include <cstdint>
@@ -33,13 +34,18 @@ struct Opening {
 // Starts answering the services from the journal at `path`: read from the
 // file in a live run (its bytes go into the run's journal when recording),
 // from the run's own journal when that is replayed. A watched run that
-// watches in turn nests, to MAX_DEPTH. On a failure nothing changes.
+// watches in turn nests, to MAX_DEPTH. On a failure nothing changes. The
+// pace's speed and unseen part stay as they are; stop() puts back those of
+// before the start.
 Opening start(const std::string& path);
 constexpr int MAX_DEPTH = 4;
 // Whether a watch is running.
 bool active();
 // Ends the innermost watch: the services answer for the run (or the watch
-// around it) again.
+// around it) again. Whoever catches Ended calls this before any other
+// service: until then every call made outside the unwinding throws the
+// watch's end again (so an end thrown for a watch around the innermost one
+// reaches its own starter in turn).
 void stop();
 
 // Thrown out of a service call while a watch runs, when the watched journal
@@ -73,9 +79,11 @@ void setUnseen(bool unseen);
 // watched replay.
 bool showsFrame();
 
-// The viewer's keys (InputScreen::Watching): live, and kept in the run's
-// journal, while a watch runs in a live run; the journal's while a replayed
-// run watches; live and kept nowhere for --replay's own viewer.
+// The viewer's keys (InputScreen::Watching). The viewer is whoever started
+// the innermost watch: the run (live and kept in its journal while it is
+// recorded, its journal's while it is replayed) or, for a watch inside a
+// watched run, that watched run (its journal's). With no watch, for
+// --replay's own viewer: live and kept nowhere.
 bool viewerKeyDown(int virtualKey);
 
 } // namespace watch

@@ -2,10 +2,13 @@
 
 #include "platform/journal/journal_backend.h"
 #include "platform/journal/journal_format.h"
+#include "platform/journal/journal_pace.h"
 #include "platform/journal/journal_recorder.h"
 #include "platform/journal/journal_replayer.h"
+#include "platform/journal/journal_watch.h"
 
 #include "platform/files.h"
+#include "platform/watch.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,10 +19,6 @@
 namespace journal {
 
 namespace {
-
-// Far above any real run (hours of play are a few hundred kilobytes); a bigger
-// file is refused, read no further than this.
-constexpr std::size_t MAX_JOURNAL_BYTES = 64 * 1024 * 1024;
 
 // Kept for the life of the process: destructors of other globals may still
 // call the services after exit() has begun.
@@ -45,7 +44,7 @@ void startRecording(const std::string& path, const std::string& programVersion) 
 int startReplay(const std::string& path, bool verify) {
     std::string bytes;
     // Not blocking: a FIFO given as the journal is refused like any other non-file.
-    if (!files::readWhole(path, MAX_JOURNAL_BYTES, bytes)) {
+    if (!files::readWhole(path, journalFormat::MAX_JOURNAL_BYTES, bytes)) {
         const std::string why =
             std::string("cannot read the journal (") + std::strerror(errno) + ")";
         std::fprintf(stderr, "%s: %s\n", path.c_str(), why.c_str());
@@ -64,12 +63,13 @@ int startReplay(const std::string& path, bool verify) {
     return EXIT_SUCCESS;
 }
 
+// A watched run is a replay: it touches none of the player's files.
 bool recording() {
-    return recorder != nullptr;
+    return recorder != nullptr && !watch::active();
 }
 
 bool replaying() {
-    return replayer != nullptr;
+    return replayer != nullptr || watch::active();
 }
 
 bool verifying() {
@@ -93,9 +93,17 @@ void giveVerdict(const std::string& journalName, int status, const std::string& 
     }
 }
 
+JournalRecorder* runRecorder() {
+    return recorder;
+}
+
+JournalReplayer* runReplayer() {
+    return replayer;
+}
+
 TableOutcome passTableRead(std::string& bytes, TableOutcome (*readFile)(std::string& bytes)) {
-    if (replayer) {
-        return replayer->tableRead(bytes);
+    if (JournalReplayer* answering = answeringReplayer()) {
+        return answering->tableRead(bytes);
     }
     const TableOutcome outcome = readFile(bytes);
     if (recorder) {
@@ -105,9 +113,9 @@ TableOutcome passTableRead(std::string& bytes, TableOutcome (*readFile)(std::str
 }
 
 bool passTableWrite(const std::string& bytes, bool (*writeFile)(const std::string& bytes)) {
-    if (replayer) {
-        replayer->tableWritten(bytes);
-        return !replayer->tableWriteFailed(bytes);
+    if (JournalReplayer* answering = answeringReplayer()) {
+        answering->tableWritten(bytes);
+        return !answering->tableWriteFailed(bytes);
     }
     if (recorder) {
         recorder->tableWritten(bytes);
@@ -122,18 +130,21 @@ bool passTableWrite(const std::string& bytes, bool (*writeFile)(const std::strin
 }
 
 void noteGameEnd(std::int32_t score) {
-    if (replayer) {
-        replayer->gameEnded(score);
+    if (JournalReplayer* answering = answeringReplayer()) {
+        answering->gameEnded(score);
     } else if (recorder) {
         recorder->gameEnded(score);
     }
 }
 
 bool keepCopy(const std::string& path) {
-    return recorder != nullptr && recorder->keepCopy(path);
+    return recording() && recorder->keepCopy(path);
 }
 
 int endOfRun(int status) {
+    // Whatever watch runs, it is the run that ends: its own journal is closed
+    // or checked.
+    dropWatches();
     if (replayer) {
         return replayer->endOfRun(status);
     }
@@ -143,31 +154,39 @@ int endOfRun(int status) {
     return status;
 }
 
-std::uint16_t replayKey(int virtualKey) {
-    return replayer->key(virtualKey);
-}
-
-std::uint32_t replayTick() {
-    return replayer->tick();
-}
-
-void replaySleep(std::uint32_t milliseconds) {
-    replayer->sleep(milliseconds);
-}
-
-void recordKey(int virtualKey, std::uint16_t answer) {
+std::uint16_t serveKey(int virtualKey, const LiveServices& live) {
+    if (JournalReplayer* answering = answeringReplayer()) {
+        return answering->key(virtualKey);
+    }
+    const std::uint16_t answer = live.keyState(virtualKey);
     if (recorder) {
         recorder->key(virtualKey, answer);
     }
+    return answer;
 }
 
-void recordTick(std::uint32_t answer) {
+std::uint32_t serveTick(const LiveServices& live) {
+    if (JournalReplayer* answering = answeringReplayer()) {
+        const std::uint32_t answer = answering->tick();
+        if (!verifying()) {
+            keepPace(answer, live);
+        }
+        return answer;
+    }
+    const std::uint32_t answer = live.tickCount();
     if (recorder) {
         recorder->tick(answer);
     }
+    return answer;
 }
 
-void recordSleep(std::uint32_t milliseconds) {
+void serveSleep(std::uint32_t milliseconds, const LiveServices& live) {
+    if (JournalReplayer* answering = answeringReplayer()) {
+        // The recorded ticks set the pace; a sleep changes nothing in the run.
+        answering->sleep(milliseconds);
+        return;
+    }
+    live.sleep(milliseconds);
     if (recorder) {
         recorder->sleep(milliseconds);
     }

@@ -137,8 +137,28 @@ bool readTableOutcome(Cursor& in, journal::TableOutcome& outcome) {
     return true;
 }
 
-bool readRecord(Cursor& in, std::uint8_t code, const CountedCalls& counted, Prediction& keys,
+// A FILE_READ record's outcome and bytes: a look holds none, a read at least one,
+// a reason no more than MAX_FILE_PROBLEM_BYTES.
+bool readFileRecord(Cursor& in, Record& record) {
+    const std::uint8_t outcome = in.byte();
+    if (outcome > LAST_FILE_OUTCOME) {
+        return false;
+    }
+    record.type = Record::Type::File;
+    record.fileOutcome = static_cast<FileOutcome>(outcome);
+    std::size_t limit = 0;
+    if (record.fileOutcome == FileOutcome::Read) {
+        limit = MAX_JOURNAL_BYTES;
+    } else if (record.fileOutcome == FileOutcome::Unreadable) {
+        limit = MAX_FILE_PROBLEM_BYTES;
+    }
+    record.bytes = in.text(limit);
+    return limit == 0 || !record.bytes.empty() || in.failed();
+}
+
+bool readRecord(Cursor& in, std::uint8_t code, const Header& header, Prediction& keys,
                 std::uint32_t& frameDelta, Record& record) {
+    const CountedCalls& counted = header.counted;
     const std::uint8_t form = code & TWO_BIT_FORM;
     if (form != 0) {
         record.skip = (code & SKIP_BITS) >> SKIP_SHIFT;
@@ -189,6 +209,11 @@ bool readRecord(Cursor& in, std::uint8_t code, const CountedCalls& counted, Pred
         case CHECKPOINT:
             record.type = Record::Type::Checkpoint;
             record.value = static_cast<std::uint32_t>(in.littleEndian(DIGEST_BYTES));
+            break;
+        case FILE_READ:
+            if (header.formatVersion < FILE_RECORDS_VERSION || !readFileRecord(in, record)) {
+                return false;
+            }
             break;
         default:
             return false;
@@ -409,6 +434,28 @@ void JournalWriter::tableRead(journal::TableOutcome outcome, const std::string& 
     pending = 0;
 }
 
+void JournalWriter::file(FileOutcome outcome, const std::string& bytes) {
+    if (outcome == FileOutcome::Read) {
+        if (lastRead && *lastRead == bytes) {
+            outcome = FileOutcome::ReadAsBefore;
+        } else {
+            lastRead = std::make_shared<const std::string>(bytes);
+        }
+    }
+    beginLong(FILE_READ);
+    putVarint(out, pending);
+    out.push_back(static_cast<char>(outcome));
+    std::size_t kept = 0;
+    if (outcome == FileOutcome::Read) {
+        kept = bytes.size();
+    } else if (outcome == FileOutcome::Unreadable) {
+        kept = std::min(bytes.size(), MAX_FILE_PROBLEM_BYTES);
+    }
+    putVarint(out, static_cast<std::uint32_t>(kept));
+    out.append(bytes, 0, kept);
+    pending = 0;
+}
+
 void JournalWriter::countCall(CallKind kind, std::uint32_t argument) {
     digest = addCall(digest, kind, argument);
     ++callsSinceFrame;
@@ -580,6 +627,7 @@ bool countsRecord(const CountedCalls& counted, const Record& record) {
         return counted.countsKind(CallKind::Tick);
     case Record::Type::TableRead:
     case Record::Type::Checkpoint:
+    case Record::Type::File:
         return true;
     }
     return false;
@@ -595,6 +643,7 @@ ReadStatus readRecords(Cursor& in, Journal& journal) {
     std::uint32_t carried = 0;
     RecentCodes recent;
     std::uint32_t copiesLeft = 0;
+    bool readSeen = false; // a FILE_READ record read a journal: later ones may read it again
     // The writer puts a checkpoint right after every interval-th counted call,
     // so fewer than `interval` calls follow the last one. Held to that, a
     // journal's bytes bound its replay: calls <= interval x (checkpoints + 1),
@@ -685,8 +734,14 @@ ReadStatus readRecords(Cursor& in, Journal& journal) {
         }
         recent.push((code & TWO_BIT_FORM) != 0 ? code : RecentCodes::NONE);
         Record record;
-        if (!readRecord(in, code, counted, keys, frameDelta, record) || in.failed()) {
+        if (!readRecord(in, code, journal.header, keys, frameDelta, record) || in.failed()) {
             return in.truncated ? ReadStatus::Truncated : ReadStatus::Corrupt;
+        }
+        if (record.type == Record::Type::File) {
+            if (record.fileOutcome == FileOutcome::ReadAsBefore && !readSeen) {
+                return ReadStatus::Corrupt; // nothing before to read again
+            }
+            readSeen = readSeen || record.fileOutcome == FileOutcome::Read;
         }
         // A run counts into the skip of the record after it.
         if (record.skip + carried < carried) {

@@ -9,8 +9,9 @@
 // replay could not predict: a key's answer is predicted to be the key's
 // previous one, a tick to be the previous tick plus what was slept since. Every
 // record first counts the predicted calls that came before it. Format 2 added
-// the FRAMES records, format 3 the list of counted calls; journals of formats 1
-// and 2 read as before.
+// the FRAMES records, format 3 the list of counted calls, format 4 the FILE_READ
+// records (the files a run looked for, and the journals it watched, as it
+// found them: platform/watch.h); journals of formats 1 to 3 read as before.
 #pragma once
 
 #include "platform/journal.h"
@@ -20,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,11 +30,16 @@ namespace journalFormat {
 
 constexpr char MAGIC[] = "ZBJRNL\x1a\n"; // 8 bytes; the line end catches text-mode copies
 constexpr std::size_t MAGIC_BYTES = 8;
-constexpr std::uint8_t FORMAT_VERSION = 3;
+constexpr std::uint8_t FORMAT_VERSION = 4;
 // The first format with FRAMES records.
 constexpr std::uint8_t FRAMES_VERSION = 2;
 // The first format whose header lists the calls it counts.
 constexpr std::uint8_t COUNTED_CALLS_VERSION = 3;
+// The first format with FILE_READ records.
+constexpr std::uint8_t FILE_RECORDS_VERSION = 4;
+// Far above any real run (hours of play are a few hundred kilobytes): a bigger
+// journal is refused, read no further than this, and so is a watched one.
+constexpr std::size_t MAX_JOURNAL_BYTES = 64 * 1024 * 1024;
 constexpr std::size_t MAX_PROGRAM_VERSION_BYTES = 64;
 constexpr std::size_t MAX_TABLE_BYTES = journal::MAX_TABLE_BYTES; // the high-score file's size
 // The most records a journal may hold, about 19 hours of frames: a COPY
@@ -72,6 +79,10 @@ enum Code : std::uint8_t {
     // frame loop at a steady rate is a third of a byte a frame.
     FRAMES_FIRST = 0x08,
     FRAMES_LAST = FRAMES_FIRST + 26,
+    // varint skip, byte outcome (FileOutcome), varint length, the bytes: a file
+    // the run looked for or read, as it found it. Like TABLE_READ, it comes
+    // between calls and is not one of them.
+    FILE_READ = 0x23,
     // 01sss kkk: after sss predicted calls, the journal's counted key kkk
     // (CountedCalls::keys) flips up/down.
     TOGGLE_FIRST = 0x40,
@@ -93,6 +104,26 @@ constexpr std::uint32_t FRAME_DELTA_STEPS = 3; // dN: one less, the same, one mo
 // A one-byte key record names one of the first eight counted keys (three bits).
 constexpr std::size_t TOGGLE_KEY_COUNT = 8;
 constexpr std::uint16_t KEY_DOWN_ANSWER = KEY_DOWN_BIT;
+
+// How a FILE_READ record's look for a file or read of a journal went.
+enum class FileOutcome : std::uint8_t {
+    Missing = 0, // a look: nothing there; no bytes
+    Found = 1,   // a look: a file there; no bytes
+    Read = 2,    // a read: a journal; the bytes are the whole file
+    // A read that found no journal: the bytes are why, as the watch says it
+    // ("is missing", "is truncated", ...).
+    Unreadable = 3,
+    // A read of the same bytes as the journal's last Read: no bytes (an idle
+    // menu's demo watches one journal again and again).
+    ReadAsBefore = 4,
+};
+constexpr std::uint8_t LAST_FILE_OUTCOME = static_cast<std::uint8_t>(FileOutcome::ReadAsBefore);
+// The longest reason an Unreadable record may hold.
+constexpr std::size_t MAX_FILE_PROBLEM_BYTES = 200;
+// Whether the outcome is a look for a file (watch::fileFound) rather than a read.
+constexpr bool isLook(FileOutcome outcome) {
+    return outcome == FileOutcome::Missing || outcome == FileOutcome::Found;
+}
 
 // The call digest: FNV-1a, 32 bits, over each counted call's kind and key (or slept ms).
 enum class CallKind : std::uint8_t { Key = 1, Tick = 2, Sleep = 3 };
@@ -159,14 +190,15 @@ struct Trailer {
 
 // One unpredicted event, after `skip` predicted calls.
 struct Record {
-    enum class Type { Key, Tick, TableRead, Checkpoint };
+    enum class Type { Key, Tick, TableRead, Checkpoint, File };
     Type type = Type::Tick;
     std::uint32_t skip = 0;
     int key = 0; // Key
     std::uint32_t value =
         0; // Key: the answer; Tick: ms past the predicted tick; Checkpoint: digest
     journal::TableOutcome tableOutcome = journal::TableOutcome::Missing; // TableRead
-    std::string bytes;                                                   // TableRead
+    FileOutcome fileOutcome = FileOutcome::Missing;                      // File
+    std::string bytes;                                                   // TableRead, File
 };
 
 struct Journal {
@@ -239,6 +271,9 @@ class JournalWriter {
     void tick(std::uint32_t answer);
     void sleep(std::uint32_t milliseconds);
     void tableRead(journal::TableOutcome outcome, const std::string& bytes);
+    // A FILE_READ record; a Read of the same bytes as the last one is written as
+    // ReadAsBefore.
+    void file(FileOutcome outcome, const std::string& bytes);
 
     // The records encoded since the last call.
     std::string takeRecords();
@@ -274,6 +309,8 @@ class JournalWriter {
     std::uint8_t heldCodes[FRAMES_PER_RECORD] = {};
     std::uint32_t heldSteps[FRAMES_PER_RECORD] = {};
     int held = 0;
+    // The bytes of the last Read written; shared, since ending() copies the writer.
+    std::shared_ptr<const std::string> lastRead;
 };
 
 } // namespace journalFormat

@@ -204,6 +204,11 @@ void JournalRecorder::gameEnded(std::int32_t score) {
     trailer.scores.push_back(score);
 }
 
+void JournalRecorder::file(journalFormat::FileOutcome outcome, const std::string& bytes) {
+    writer.file(outcome, bytes);
+    recorded();
+}
+
 void JournalRecorder::recorded() {
     records += writer.takeRecords();
     const std::size_t waiting = records.size() - recordsOnDisk;

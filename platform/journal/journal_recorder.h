@@ -25,6 +25,8 @@ class JournalRecorder {
     // that found the table unreadable, holding those bytes.
     void tableWriteFailed(const std::string& bytes);
     void gameEnded(std::int32_t score);
+    // A file the run looked for or read, as it found it (a FILE_READ record).
+    void file(journalFormat::FileOutcome outcome, const std::string& bytes);
 
     // The journal as it stands, complete, put in place of `path` whole
     // (files::replaceWhole). A failure is said on the console, each time.

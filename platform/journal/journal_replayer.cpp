@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <utility>
 
 namespace {
@@ -27,6 +28,11 @@ std::string describeCall(journalFormat::CallKind kind, std::uint32_t argument) {
     return "a call";
 }
 
+// A FILE_READ record's call: a look for a file, or a read of a journal to watch.
+const char* describeFileCall(bool look) {
+    return look ? "a look for a file" : "a read of a journal to watch";
+}
+
 std::string gamesText(const std::vector<std::int32_t>& scores) {
     std::string text = std::to_string(scores.size()) + (scores.size() == 1 ? " game" : " games");
     for (std::size_t i = 0; i < scores.size(); ++i) {
@@ -38,8 +44,8 @@ std::string gamesText(const std::vector<std::int32_t>& scores) {
 } // namespace
 
 JournalReplayer::JournalReplayer(const std::string& name, journalFormat::Journal journal,
-                                 bool sayAsRecorded)
-    : name(name), journal(std::move(journal)), sayAsRecorded(sayAsRecorded) {
+                                 bool sayAsRecorded, Ending ending)
+    : name(name), journal(std::move(journal)), sayAsRecorded(sayAsRecorded), ending(ending) {
     left = this->journal.records.empty() ? this->journal.trailingCalls
                                          : this->journal.records.front().skip;
 }
@@ -82,7 +88,7 @@ journal::TableOutcome JournalReplayer::tableRead(std::string& bytes) {
         headerServed = true;
         outcome = journal.header.tableOutcome;
         bytes = journal.header.table;
-    } else if (!runOver) {
+    } else if (!over()) {
         passCheckpoints();
         if (usedUp()) {
             journalEnds();
@@ -106,7 +112,7 @@ void JournalReplayer::tableWritten(const std::string& bytes) {
 }
 
 bool JournalReplayer::tableWriteFailed(const std::string& bytes) {
-    if (runOver) {
+    if (over()) {
         return false;
     }
     passCheckpoints();
@@ -131,9 +137,59 @@ void JournalReplayer::gameEnded(std::int32_t score) {
     scores.push_back(score);
 }
 
+bool JournalReplayer::fileFound() {
+    const Record* record = nextFile(true);
+    return record != nullptr && record->fileOutcome == journalFormat::FileOutcome::Found;
+}
+
+journalFormat::FileOutcome JournalReplayer::fileRead(std::string& bytes) {
+    using journalFormat::FileOutcome;
+    const std::size_t at = index;
+    const Record* record = nextFile(false);
+    if (record == nullptr) {
+        bytes = "cannot be read"; // the run is ending: nothing is watched any more
+        return FileOutcome::Unreadable;
+    }
+    if (record->fileOutcome == FileOutcome::ReadAsBefore) {
+        // The reader holds to a Read before it.
+        bytes = journal.records[lastRead].bytes;
+        return FileOutcome::Read;
+    }
+    if (record->fileOutcome == FileOutcome::Read) {
+        lastRead = at;
+    }
+    bytes = record->bytes;
+    return record->fileOutcome;
+}
+
+const JournalReplayer::Record* JournalReplayer::nextFile(bool look) {
+    if (over()) {
+        return nullptr;
+    }
+    passCheckpoints();
+    if (usedUp()) {
+        journalEnds();
+    }
+    // Not used up: with no predicted calls left, a record is next.
+    if (left > 0 || journal.records[index].type != Record::Type::File ||
+        journalFormat::isLook(journal.records[index].fileOutcome) != look) {
+        differs(expected(), describeFileCall(look));
+    }
+    const Record* record = &journal.records[index];
+    advance();
+    return record;
+}
+
+bool JournalReplayer::over() const {
+    if (runOver && ending == Ending::ThrowsEnded && std::uncaught_exceptions() == 0) {
+        throw thrown;
+    }
+    return runOver;
+}
+
 const JournalReplayer::Record* JournalReplayer::nextCall(CallKind kind, std::uint32_t argument) {
-    if (runOver) {
-        return nullptr; // the process is ending: destructors may still ask
+    if (over()) {
+        return nullptr; // the run is ending: destructors may still ask
     }
     passCheckpoints();
     if (usedUp()) {
@@ -193,22 +249,48 @@ std::string JournalReplayer::expected() const {
         return "a read of the high-score table";
     case Record::Type::Checkpoint:
         return "a checkpoint";
+    case Record::Type::File:
+        return describeFileCall(journalFormat::isLook(record.fileOutcome));
     }
     return "a record";
 }
 
 void JournalReplayer::differs(const std::string& journalHas, const std::string& runDid) {
     runOver = true;
-    ::journal::giveVerdict(name, ::journal::EXIT_DIFFERS,
-                           "the run differs at record " + std::to_string(index) + " (call " +
-                               std::to_string(calls) + "): the journal has " + journalHas +
-                               ", the run made " + runDid,
-                           true);
+    const std::string why = "the run differs at record " + std::to_string(index) + " (call " +
+                            std::to_string(calls) + "): the journal has " + journalHas +
+                            ", the run made " + runDid;
+    if (ending == Ending::ThrowsEnded) {
+        thrown = {true, why};
+        throw thrown;
+    }
+    ::journal::giveVerdict(name, ::journal::EXIT_DIFFERS, why, true);
     std::exit(::journal::EXIT_DIFFERS);
 }
 
 void JournalReplayer::journalEnds() {
+    if (ending == Ending::ThrowsEnded) {
+        runOver = true;
+        const std::string difference = differenceAtEnd();
+        thrown = {!difference.empty(),
+                  difference.empty() ? "" : "the run differs at its end: " + difference};
+        throw thrown;
+    }
     std::exit(endOfRun(EXIT_SUCCESS));
+}
+
+std::string JournalReplayer::differenceAtEnd() const {
+    if (digest != journal.trailer.callDigest) {
+        return "its calls came in another order";
+    }
+    if (scores != journal.trailer.scores) {
+        return "the journal has " + gamesText(journal.trailer.scores) + ", the run " +
+               gamesText(scores);
+    }
+    if (journalFormat::tableDigest(table) != journal.trailer.tableDigest) {
+        return "the high-score table is not the recorded one";
+    }
+    return "";
 }
 
 int JournalReplayer::endOfRun(int status) {
@@ -220,22 +302,13 @@ int JournalReplayer::endOfRun(int status) {
     if (!usedUp()) {
         differs(expected(), "its end");
     }
-    const std::string recorded = gamesText(journal.trailer.scores);
-    const auto differsAtEnd = [this](const std::string& what) {
-        ::journal::giveVerdict(name, ::journal::EXIT_DIFFERS, "the run differs at its end: " + what,
-                               true);
+    const std::string difference = differenceAtEnd();
+    if (!difference.empty()) {
+        ::journal::giveVerdict(name, ::journal::EXIT_DIFFERS,
+                               "the run differs at its end: " + difference, true);
         return ::journal::EXIT_DIFFERS;
-    };
-    if (digest != journal.trailer.callDigest) {
-        return differsAtEnd("its calls came in another order");
     }
-    if (scores != journal.trailer.scores) {
-        return differsAtEnd("the journal has " + recorded + ", the run " + gamesText(scores));
-    }
-    if (journalFormat::tableDigest(table) != journal.trailer.tableDigest) {
-        return differsAtEnd("the high-score table is not the recorded one");
-    }
-    ::journal::giveVerdict(name, status, "as recorded, " + recorded, sayAsRecorded,
-                           ticked ? prediction.tick() - firstTick : 0);
+    ::journal::giveVerdict(name, status, "as recorded, " + gamesText(journal.trailer.scores),
+                           sayAsRecorded, ticked ? prediction.tick() - firstTick : 0);
     return status;
 }

@@ -1,95 +1,77 @@
 // The services of platform.h as the game links them: live answers, written into
-// the journal while recording, or the journal's answers while replaying.
-#include "platform/journal.h"
+// the journal while recording, or the journal's answers while replaying or
+// watching (platform/journal/journal.cpp decides which); and the live side of
+// watch.h: the viewer's keys on their own screen, and the pace's settings.
 #include "platform/journal/journal_backend.h"
+#include "platform/journal/journal_pace.h"
+#include "platform/keys/live_controls.h"
 #include "platform/keys/live_input.h"
 #include "platform/platform.h"
 #include "platform/watch.h"
 
 namespace {
 
-// Watching a replay, each tick waits until as much real time has passed since
-// the first one as had passed in the recorded run.
-void keepRecordedPace(std::uint32_t answer) {
-    static bool started = false;
-    static std::uint32_t firstAnswer = 0;
-    static std::uint32_t liveStart = 0;
-    if (!started) {
-        started = true;
-        firstAnswer = answer;
-        liveStart = liveTickCount();
-        return;
+const journal::LiveServices LIVE{liveKeyState, liveTickCount, liveSleep};
+
+} // namespace
+
+// Weak: a key back end with no screens of its own to tell (the journal bot's)
+// links without it, and its viewer's keys answer as its keys always do.
+InputScreen currentInputScreen() __attribute__((weak));
+
+namespace {
+
+// The viewer's keys answer as the watching screen has them, whatever screen
+// the watched run is on.
+std::uint16_t liveViewerKeyState(int virtualKey) {
+    if (currentInputScreen == nullptr) {
+        return liveKeyState(virtualKey);
     }
-    constexpr std::uint32_t LONGEST_WAIT_MS = 50; // keeps Ctrl+C and the close button prompt
-    const std::uint32_t due = answer - firstAnswer;
-    for (std::uint32_t passed = liveTickCount() - liveStart; passed < due;
-         passed = liveTickCount() - liveStart) {
-        const std::uint32_t rest = due - passed;
-        liveSleep(rest < LONGEST_WAIT_MS ? rest : LONGEST_WAIT_MS);
-    }
+    const InputScreen screen = currentInputScreen();
+    setInputScreen(InputScreen::Watching);
+    const std::uint16_t answer = liveKeyState(virtualKey);
+    setInputScreen(screen);
+    return answer;
 }
 
 } // namespace
 
 std::uint16_t GetAsyncKeyState(int virtualKey) {
-    if (journal::replaying()) {
-        return journal::replayKey(virtualKey);
-    }
-    const std::uint16_t answer = liveKeyState(virtualKey);
-    journal::recordKey(virtualKey, answer);
-    return answer;
+    return journal::serveKey(virtualKey, LIVE);
 }
 
 std::uint32_t GetTickCount() {
-    if (journal::replaying()) {
-        const std::uint32_t answer = journal::replayTick();
-        if (!journal::verifying()) {
-            keepRecordedPace(answer);
-        }
-        return answer;
-    }
-    const std::uint32_t answer = liveTickCount();
-    journal::recordTick(answer);
-    return answer;
+    return journal::serveTick(LIVE);
 }
 
 void Sleep(std::uint32_t milliseconds) {
-    if (journal::replaying()) {
-        // The recorded ticks set the pace; a sleep changes nothing in the run.
-        journal::replaySleep(milliseconds);
-        return;
-    }
-    liveSleep(milliseconds);
-    journal::recordSleep(milliseconds);
+    journal::serveSleep(milliseconds, LIVE);
 }
 
 namespace watch {
 
-namespace {
-int doublings = 0;
-bool unseen = false;
-} // namespace
-
-void setSpeed(int newDoublings) {
-    doublings = newDoublings;
+void setSpeed(int doublings) {
+    journal::replayPace().setDoublings(doublings);
 }
 
 int speed() {
-    return doublings;
+    return journal::replayPace().doublings();
 }
 
-void resumePace() {}
+void resumePace() {
+    journal::replayPace().reanchor();
+}
 
-void setUnseen(bool on) {
-    unseen = on;
+void setUnseen(bool unseen) {
+    journal::replayPace().setUnseen(unseen);
 }
 
 bool showsFrame() {
-    return !unseen;
+    return journal::replayPace().showsFrame(active());
 }
 
 bool viewerKeyDown(int virtualKey) {
-    return (liveKeyState(virtualKey) & KEY_DOWN_BIT) != 0;
+    return (journal::serveViewerKey(virtualKey, liveViewerKeyState) & KEY_DOWN_BIT) != 0;
 }
 
 } // namespace watch

@@ -85,3 +85,7 @@ const KeySources& liveKeySources(int virtualKey) {
 void setInputScreen(InputScreen screen) {
     currentScreen = screen;
 }
+
+InputScreen currentInputScreen() {
+    return currentScreen;
+}

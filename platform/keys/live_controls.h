@@ -1,4 +1,5 @@
-// Between the key back end and its tests only: the player's controls as the
+// Between the key back end, the journal's services (which poll the viewer's
+// keys on their own screen) and their tests only: the player's controls as the
 // game runs, read once from the controls file at the first key poll, and the
 // screen the player is on.
 #pragma once
@@ -19,3 +20,6 @@ Controls controlsFrom(const std::string& path, std::vector<std::string>& console
 
 // What answers for the virtual key on the current screen.
 const KeySources& liveKeySources(int virtualKey);
+
+// The screen last told by setInputScreen (the menu until then).
+InputScreen currentInputScreen();

@@ -1,7 +1,7 @@
 // Any bytes as a journal: the reader returns a status and never crashes, hangs
 // or reads past its input; what it accepts keeps to the format's limits, counts
-// the calls its records answer, and its header and trailer, written again, read
-// back the same.
+// the calls its records answer, holds a file's bytes only where a journal was
+// read, and its header and trailer, written again, read back the same.
 #include "platform/journal/journal_format.h"
 
 #include <cstddef>
@@ -46,8 +46,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         check(counted.kinds == journalFormat::FIRST_FORMATS_KINDS);
     }
-    // Every record answers a call the journal counts.
+    // Every record answers a call the journal counts; a file's record holds
+    // bytes only for a read, and reads again only a journal read before it.
+    bool readSeen = false;
     for (const journalFormat::Record& record : journal.records) {
+        if (record.type == journalFormat::Record::Type::File) {
+            using journalFormat::FileOutcome;
+            check(journal.header.formatVersion >= journalFormat::FILE_RECORDS_VERSION);
+            const FileOutcome outcome = record.fileOutcome;
+            check(static_cast<std::uint8_t>(outcome) <= journalFormat::LAST_FILE_OUTCOME);
+            if (outcome == FileOutcome::Read) {
+                check(!record.bytes.empty() && record.bytes.size() < size);
+                readSeen = true;
+            } else if (outcome == FileOutcome::Unreadable) {
+                check(!record.bytes.empty() &&
+                      record.bytes.size() <= journalFormat::MAX_FILE_PROBLEM_BYTES);
+            } else {
+                check(record.bytes.empty());
+                check(outcome != FileOutcome::ReadAsBefore || readSeen);
+            }
+            continue;
+        }
         check(record.bytes.size() <= journalFormat::MAX_TABLE_BYTES);
         check(record.type != journalFormat::Record::Type::Key ||
               (record.value <= UINT16_MAX && counted.countsKey(record.key)));

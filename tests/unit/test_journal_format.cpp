@@ -3,6 +3,7 @@
 // journal is told apart, without a crash.
 #include "platform/journal/journal_format.h"
 #include "platform/journal/journal_replayer.h"
+#include "platform/watch.h"
 
 #include <gtest/gtest.h>
 
@@ -838,4 +839,177 @@ TEST(JournalCountedCallsTest, AJournalLeavingOutAGameKeyOrAKindIsCorrupt) {
     EXPECT_EQ(status(countingKeys(reordered)), ReadStatus::Ok) << "all of them, in any order";
 }
 
+// FILE_READ records: what a run looked for and the journals it watched, as it found
+// them, come back in their place; a read of the same bytes again is written
+// as such and given back whole.
+TEST(JournalFileRecordTest, LooksAndReadsComeBackInTheirPlace) {
+    const std::string watched = std::string("a watched journal\0with any bytes", 32);
+    JournalWriter writer;
+    writer.tick(100);
+    writer.file(FileOutcome::Found, "");
+    writer.key(0x25, KEY_DOWN_ANSWER);
+    writer.file(FileOutcome::Read, watched);
+    writer.file(FileOutcome::Missing, "");
+    writer.file(FileOutcome::Unreadable, "is truncated");
+    writer.file(FileOutcome::Read, watched);
+    writer.file(FileOutcome::Unreadable, std::string(MAX_FILE_PROBLEM_BYTES + 50, 'x'));
+    writer.tick(116);
+    const std::string records = writer.takeRecords();
+    const std::string bytes = encodeHeader({"1"}) + records + writer.ending({{}, tableDigest("")});
+    const std::size_t first = records.find(watched);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(records.find(watched, first + 1), std::string::npos) << "the watched bytes once";
+    Journal journal;
+    ASSERT_EQ(readJournal(bytes, journal), ReadStatus::Ok);
+    JournalReplayer replayer("r", journal, false);
+    std::string got;
+    EXPECT_EQ(replayer.tick(), 100u);
+    EXPECT_TRUE(replayer.fileFound());
+    EXPECT_EQ(replayer.key(0x25), KEY_DOWN_ANSWER);
+    EXPECT_EQ(replayer.fileRead(got), FileOutcome::Read);
+    EXPECT_EQ(got, watched);
+    EXPECT_FALSE(replayer.fileFound());
+    EXPECT_EQ(replayer.fileRead(got), FileOutcome::Unreadable);
+    EXPECT_EQ(got, "is truncated");
+    EXPECT_EQ(replayer.fileRead(got), FileOutcome::Read) << "read as before";
+    EXPECT_EQ(got, watched);
+    EXPECT_EQ(replayer.fileRead(got), FileOutcome::Unreadable);
+    EXPECT_EQ(got, std::string(MAX_FILE_PROBLEM_BYTES, 'x')) << "a reason kept to its limit";
+    EXPECT_EQ(replayer.tick(), 116u);
+    testing::internal::CaptureStdout();
+    const int status = replayer.endOfRun(0);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0) << said << "FILE_READ records are no calls of the digest";
+
+    // Every journal with them cut short is truncated.
+    for (std::size_t size = 1; size < bytes.size(); ++size) {
+        ASSERT_EQ(readJournal(bytes.substr(0, size), journal), ReadStatus::Truncated) << size;
+    }
+}
+
+TEST(JournalFileRecordTest, BrokenFileRecordsAreCorruptAndNeverReadPastTheirEnd) {
+    const auto file = [](std::uint8_t outcome, const std::string& bytes, std::uint32_t length) {
+        return code(FILE_READ) + varint(0) + std::string(1, static_cast<char>(outcome)) +
+               varint(length) + bytes;
+    };
+    const auto of = [&](FileOutcome outcome, const std::string& bytes) {
+        return file(static_cast<std::uint8_t>(outcome), bytes,
+                    static_cast<std::uint32_t>(bytes.size()));
+    };
+    const std::uint32_t tooLong = static_cast<std::uint32_t>(MAX_JOURNAL_BYTES) + 1;
+    const struct {
+        const char* what;
+        std::string records;
+        std::uint8_t version;
+        ReadStatus status;
+    } cases[] = {
+        {"a look and a read", of(FileOutcome::Found, "") + of(FileOutcome::Read, "j"), 4,
+         ReadStatus::Ok},
+        {"a FILE_READ record in format 3", of(FileOutcome::Found, ""), 3, ReadStatus::Corrupt},
+        {"a FILE_READ record in format 1", of(FileOutcome::Missing, ""), 1, ReadStatus::Corrupt},
+        {"an unknown outcome", file(LAST_FILE_OUTCOME + 1, "", 0), 4, ReadStatus::Corrupt},
+        {"a look with bytes", of(FileOutcome::Missing, "x"), 4, ReadStatus::Corrupt},
+        {"a read as before with bytes",
+         of(FileOutcome::Read, "j") + of(FileOutcome::ReadAsBefore, "j"), 4, ReadStatus::Corrupt},
+        {"a read of nothing", of(FileOutcome::Read, ""), 4, ReadStatus::Corrupt},
+        {"a reason of nothing", of(FileOutcome::Unreadable, ""), 4, ReadStatus::Corrupt},
+        {"a reason past its limit",
+         of(FileOutcome::Unreadable, std::string(MAX_FILE_PROBLEM_BYTES + 1, 'x')), 4,
+         ReadStatus::Corrupt},
+        {"a read longer than any journal",
+         file(static_cast<std::uint8_t>(FileOutcome::Read), "j", tooLong), 4, ReadStatus::Corrupt},
+        {"a read longer than the bytes left",
+         file(static_cast<std::uint8_t>(FileOutcome::Read), "j", 1000), 4, ReadStatus::Truncated},
+        {"a read as before with nothing before", of(FileOutcome::ReadAsBefore, ""), 4,
+         ReadStatus::Corrupt},
+        {"a read as before after only a reason",
+         of(FileOutcome::Unreadable, "is empty") + of(FileOutcome::ReadAsBefore, ""), 4,
+         ReadStatus::Corrupt},
+        {"a read as before after a read",
+         of(FileOutcome::Read, "j") + of(FileOutcome::Missing, "") +
+             of(FileOutcome::ReadAsBefore, ""),
+         4, ReadStatus::Ok},
+        {"a FILE_READ record's skip past a checkpoint",
+         code(FILE_READ) + varint(CHECKPOINT_CALLS + 1) + std::string(2, '\0'), 4,
+         ReadStatus::Corrupt},
+    };
+    for (const auto& c : cases) {
+        Journal journal;
+        EXPECT_EQ(readJournal(withRecords(c.records, c.version), journal), c.status) << c.what;
+    }
+}
+
+// A FILE_READ record where the run made a call, or the other way round, is a
+// difference like any other: the run's replay ends with status 1, a watched
+// one throws its end, naming both.
+TEST(JournalFileRecordTest, AFileRecordOutOfItsPlaceIsADifference) {
+    JournalWriter writer;
+    writer.tick(100);
+    writer.file(FileOutcome::Found, "");
+    writer.file(FileOutcome::Read, "j");
+    writer.tick(200);
+    Journal journal;
+    ASSERT_EQ(readJournal(encodeHeader({"1"}) + writer.takeRecords() +
+                              writer.ending({{}, tableDigest("")}),
+                          journal),
+              ReadStatus::Ok);
+    const struct {
+        const char* what;
+        void (*run)(JournalReplayer&);
+        const char* said;
+    } cases[] = {
+        {"a look where the tick came", [](JournalReplayer& r) { r.fileFound(); },
+         "record 0 (call 0): the journal has a tick, the run made a look for a file"},
+        {"a tick where the look came",
+         [](JournalReplayer& r) {
+             r.tick();
+             r.tick();
+         },
+         "record 1 (call 1): the journal has a look for a file, the run made a tick"},
+        {"a read where the look came",
+         [](JournalReplayer& r) {
+             std::string bytes;
+             r.tick();
+             r.fileRead(bytes);
+         },
+         "the journal has a look for a file, the run made a read of a journal to watch"},
+        {"a look where the read came",
+         [](JournalReplayer& r) {
+             r.tick();
+             r.fileFound();
+             r.fileFound();
+         },
+         "the journal has a read of a journal to watch, the run made a look for a file"},
+        {"a read after the journal's end",
+         [](JournalReplayer& r) {
+             std::string bytes;
+             r.tick();
+             r.fileFound();
+             r.fileRead(bytes);
+             r.tick();
+             r.fileRead(bytes);
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        JournalReplayer watched("w", journal, false, JournalReplayer::Ending::ThrowsEnded);
+        try {
+            c.run(watched);
+            ADD_FAILURE() << "no end";
+        } catch (const watch::Ended& ended) {
+            EXPECT_EQ(ended.differs, *c.said != '\0');
+            EXPECT_NE(ended.why.find(c.said), std::string::npos) << ended.why;
+        }
+        if (*c.said != '\0') {
+            EXPECT_EXIT(
+                {
+                    JournalReplayer replayer("j.zbj", journal, true);
+                    c.run(replayer);
+                    std::exit(0);
+                },
+                testing::ExitedWithCode(1), "");
+        }
+    }
+}
 } // namespace
