@@ -19,8 +19,8 @@ constexpr const char* ACTION_NAMES[ACTION_COUNT] = {
 };
 
 constexpr const char* SCREEN_NAMES[INPUT_SCREEN_COUNT] = {
-    "the menu", "the game", "the name entry", "the score screens", "the pause screen",
-    "a watched game",
+    "the menu",          "the game",         "the name entry",
+    "the score screens", "the pause screen", "a watched game",
 };
 
 // The keyboard a player gets without a controls file: either Return, either
@@ -45,11 +45,17 @@ const DefaultKeys DEFAULT_KEYS[] = {
     {Action::FullScreen, {XK_F11}},
 };
 
-// The virtual keys each screen polls, and what each one does there.
+// The virtual keys each screen polls, and what each one does there. A
+// borrowed action is one a screen lends a key of the player's for a use of its
+// own (the table's highlight, a watch's pause by Space): a line for it never
+// takes a key from the screen's own actions, so that a line meant for the menu
+// or the game leaves no screen without its way out.
+enum class Role { Own, Borrowed };
 struct ScreenKey {
     InputScreen screen;
     int virtualKey;
     Action action;
+    Role role = Role::Own;
 };
 constexpr ScreenKey SCREEN_KEYS[] = {
     {InputScreen::Menu, VK_UP, Action::Up},
@@ -68,6 +74,9 @@ constexpr ScreenKey SCREEN_KEYS[] = {
     {InputScreen::NameEntry, VK_DOWN, Action::Down},
     {InputScreen::NameEntry, VK_UP, Action::Up},
     {InputScreen::ScoreScreen, VK_SPACE, Action::Back},
+    {InputScreen::ScoreScreen, VK_TABLE_UP, Action::Up, Role::Borrowed},
+    {InputScreen::ScoreScreen, VK_TABLE_DOWN, Action::Down, Role::Borrowed},
+    {InputScreen::ScoreScreen, VK_TABLE_WATCH, Action::Confirm, Role::Borrowed},
     {InputScreen::Game, VK_PAUSE, Action::Pause},
     {InputScreen::Pause, VK_PAUSE, Action::Pause},
     {InputScreen::Pause, VK_ESCAPE, Action::End},
@@ -75,18 +84,30 @@ constexpr ScreenKey SCREEN_KEYS[] = {
     {InputScreen::Pause, VK_DOWN, Action::Down},
     {InputScreen::Pause, VK_LEFT, Action::Left},
     {InputScreen::Pause, VK_RIGHT, Action::Right},
+    // A watched game: Space pauses as the pause key does, the arrows change
+    // the speed.
+    {InputScreen::Watching, VK_PAUSE, Action::Pause},
+    {InputScreen::Watching, VK_SPACE, Action::Back, Role::Borrowed},
+    {InputScreen::Watching, VK_LEFT, Action::Left},
+    {InputScreen::Watching, VK_RIGHT, Action::Right},
+    {InputScreen::Watching, VK_ESCAPE, Action::End},
     // Music and full screen answer on every screen.
     {InputScreen::Menu, VK_M, Action::Music},
     {InputScreen::Game, VK_M, Action::Music},
     {InputScreen::NameEntry, VK_M, Action::Music},
     {InputScreen::ScoreScreen, VK_M, Action::Music},
     {InputScreen::Pause, VK_M, Action::Music},
+    {InputScreen::Watching, VK_M, Action::Music},
     {InputScreen::Menu, VK_F11, Action::FullScreen},
     {InputScreen::Game, VK_F11, Action::FullScreen},
     {InputScreen::NameEntry, VK_F11, Action::FullScreen},
     {InputScreen::ScoreScreen, VK_F11, Action::FullScreen},
     {InputScreen::Pause, VK_F11, Action::FullScreen},
+    {InputScreen::Watching, VK_F11, Action::FullScreen},
 };
+
+// Not keys: they answer only where a screen polls them, never to a fallback.
+constexpr int SCREEN_ONLY_KEYS[] = {VK_TABLE_UP, VK_TABLE_DOWN, VK_TABLE_WATCH};
 
 // The pad's inputs for each action, on every screen that polls the action
 // unless one screen is named.
@@ -106,7 +127,9 @@ const PadBinding PAD_BINDINGS[] = {
     {Action::End, PadInput::Back, std::nullopt},
     {Action::Confirm, PadInput::South, std::nullopt},
     {Action::Confirm, PadInput::Start, InputScreen::Menu},
-    {Action::Back, PadInput::East, std::nullopt},
+    // Only there: on a watched game B would be a second pause button, where a
+    // pad's player expects it to leave.
+    {Action::Back, PadInput::East, InputScreen::ScoreScreen},
     {Action::Pause, PadInput::Start, std::nullopt},
 };
 
@@ -127,10 +150,21 @@ std::optional<Action> actionOn(InputScreen screen, int virtualKey) {
     return std::nullopt;
 }
 
+const ScreenKey* rowOf(InputScreen screen, Action action) {
+    const auto found =
+        std::find_if(std::begin(SCREEN_KEYS), std::end(SCREEN_KEYS),
+                     [&](const ScreenKey& e) { return e.screen == screen && e.action == action; });
+    return found == std::end(SCREEN_KEYS) ? nullptr : found;
+}
+
 bool polledOn(InputScreen screen, Action action) {
-    return std::any_of(std::begin(SCREEN_KEYS), std::end(SCREEN_KEYS), [&](const ScreenKey& e) {
-        return e.screen == screen && e.action == action;
-    });
+    return rowOf(screen, action) != nullptr;
+}
+
+// A screen's own actions keep their keys from a borrowed one's line; others
+// give them up to the later line.
+bool outranks(InputScreen screen, Action holder, Action taker) {
+    return rowOf(screen, holder)->role == Role::Own && rowOf(screen, taker)->role == Role::Borrowed;
 }
 
 const std::vector<KeySymbol>& defaultKeys(Action action) {
@@ -143,6 +177,10 @@ const std::vector<KeySymbol>& defaultKeys(Action action) {
 // action anywhere has by default, as it did before keys could be chosen.
 const std::vector<KeySymbol>& fallbackKeys(int virtualKey) {
     static const std::vector<KeySymbol> noKeys;
+    if (std::find(std::begin(SCREEN_ONLY_KEYS), std::end(SCREEN_ONLY_KEYS), virtualKey) !=
+        std::end(SCREEN_ONLY_KEYS)) {
+        return noKeys;
+    }
     for (const ScreenKey& entry : SCREEN_KEYS) {
         if (entry.virtualKey == virtualKey) {
             return defaultKeys(entry.action);
@@ -202,36 +240,57 @@ std::vector<ControlsNote> Controls::bind(const std::vector<ActionKeys>& lines) {
                 keys.push_back(key);
             }
         }
-        // (key, the action it leaves, that action's line) -> the screens where it leaves it
-        std::map<std::tuple<KeySymbol, int, int>, std::vector<InputScreen>> taken;
+        // (key, the other action, that action's line) -> the screens where the
+        // key leaves it, or where it stays with it
+        using Clashes = std::map<std::tuple<KeySymbol, int, int>, std::vector<InputScreen>>;
+        Clashes taken;
+        Clashes kept;
         for (int screen = 0; screen < INPUT_SCREEN_COUNT; ++screen) {
-            if (!polledOn(static_cast<InputScreen>(screen), line.action)) {
+            const auto onScreen = static_cast<InputScreen>(screen);
+            if (!polledOn(onScreen, line.action)) {
                 continue;
             }
+            std::vector<KeySymbol> given = keys;
             for (int other = 0; other < ACTION_COUNT; ++other) {
                 std::vector<KeySymbol>& otherKeys = bound[screen][other].keys;
                 if (other == indexOf(line.action)) {
                     continue;
                 }
+                const bool keeps = polledOn(onScreen, static_cast<Action>(other)) &&
+                                   outranks(onScreen, static_cast<Action>(other), line.action);
                 for (KeySymbol key : keys) {
                     auto found = std::find(otherKeys.begin(), otherKeys.end(), key);
-                    if (found != otherKeys.end()) {
+                    if (found == otherKeys.end()) {
+                        continue;
+                    }
+                    (keeps ? kept : taken)[{key, other, bound[screen][other].line}].push_back(
+                        onScreen);
+                    if (keeps) {
+                        given.erase(std::remove(given.begin(), given.end(), key), given.end());
+                    } else {
                         otherKeys.erase(found);
-                        taken[{key, other, bound[screen][other].line}].push_back(
-                            static_cast<InputScreen>(screen));
                     }
                 }
             }
-            bound[screen][indexOf(line.action)] = Bound{keys, line.line};
+            bound[screen][indexOf(line.action)] = Bound{given, line.line};
         }
+        const auto wasBound = [](int otherLine) {
+            return otherLine == 0 ? std::string("by default")
+                                  : "on line " + std::to_string(otherLine);
+        };
         for (const auto& [what, screens] : taken) {
             const auto& [key, other, otherLine] = what;
-            const std::string was =
-                otherLine == 0 ? "by default" : "on line " + std::to_string(otherLine);
             notes.push_back({line.line, keyName(key) + " was bound to " + ACTION_NAMES[other] +
-                                            " " + was + "; the later line wins: in " +
-                                            joined(screens) + " it now does " +
-                                            actionName(line.action)});
+                                            " " + wasBound(otherLine) +
+                                            "; the later line wins: in " + joined(screens) +
+                                            " it now does " + actionName(line.action)});
+        }
+        for (const auto& [what, screens] : kept) {
+            const auto& [key, other, otherLine] = what;
+            notes.push_back({line.line, keyName(key) + " is bound to " + ACTION_NAMES[other] + " " +
+                                            wasBound(otherLine) + "; in " + joined(screens) +
+                                            " it stays " + ACTION_NAMES[other] + ", and " +
+                                            actionName(line.action) + " goes without it there"});
         }
     }
     rebuildSources();

@@ -60,14 +60,17 @@ struct KeySources {
 
 // The keys of every action on every screen: the defaults, then the player's
 // lines in order. An action that a screen does not poll has no keys there; a
-// virtual key that stands for no action on a screen keeps its default keys.
+// virtual key that stands for no action on a screen keeps its default keys,
+// except the high-score table's, which answer nowhere else.
 class Controls {
   public:
     Controls();
 
     // Binds each line's keys to its action, in order. A key already bound to
-    // another action of a screen leaves it there: the later line wins. Returns
-    // one note per such clash.
+    // another action of a screen leaves it there: the later line wins; but
+    // where the line's action is one the screen only borrows (the table's up,
+    // down and confirm, a watch's back), a key of the screen's own actions stays
+    // theirs. Returns one note per such clash.
     std::vector<ControlsNote> bind(const std::vector<ActionKeys>& lines);
 
     const KeySources& sourcesFor(InputScreen screen, int virtualKey) const;

@@ -177,6 +177,23 @@ bool padHolds(SDL_GameController* pad, PadInput input) {
     return false;
 }
 
+// Every axis past the dead zone either way: the sticks lean both ways, the
+// triggers (at rest at 0) pull towards the positive end.
+bool anyInput(SDL_GameController* pad) {
+    for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button) {
+        if (held(pad, static_cast<SDL_GameControllerButton>(button))) {
+            return true;
+        }
+    }
+    for (int axis = 0; axis < SDL_CONTROLLER_AXIS_MAX; ++axis) {
+        const auto onAxis = static_cast<SDL_GameControllerAxis>(axis);
+        if (stickLeans(pad, onAxis, 1) || stickLeans(pad, onAxis, -1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 namespace pads {
@@ -189,6 +206,15 @@ bool isDown(PadInput input) {
     pump(pads);
     return std::any_of(pads.open.begin(), pads.open.end(),
                        [&](SDL_GameController* pad) { return padHolds(pad, input); });
+}
+
+bool anyHeld() {
+    PadState& pads = state();
+    if (!startOnce(pads)) {
+        return false;
+    }
+    pump(pads);
+    return std::any_of(pads.open.begin(), pads.open.end(), anyInput);
 }
 
 int count() {

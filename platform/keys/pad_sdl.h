@@ -17,6 +17,10 @@ constexpr int RUMBLE_MS = 250;
 // between, the last answer stands.
 bool isDown(PadInput input);
 
+// Whether any pad holds any button, either stick past the dead zone or
+// either trigger pulled past it. Asked as isDown is.
+bool anyHeld();
+
 // How many pads are open now.
 int count();
 

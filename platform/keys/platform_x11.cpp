@@ -2,7 +2,9 @@
 // (journal_services.cpp): key state straight from the X server's key map on a
 // connection of our own, so keys stay current inside loops that handle no events,
 // merged with the pads' buttons. The key map is the whole display's, so keys
-// count only while the game's window has the keyboard focus.
+// count only while the game's window has the keyboard focus. The keys that are
+// not keys answer here too: the window left and the demo from the settings,
+// any input from the whole key map and every pad.
 #include "platform/keys/key_focus.h"
 #include "platform/keys/live_controls.h"
 #include "platform/keys/live_input.h"
@@ -15,6 +17,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <ctime>
 #include <string>
@@ -44,9 +47,35 @@ Display* keyDisplay() {
     return openedKeyDisplay;
 }
 
+bool isCodeDown(const char keys[KEYMAP_BYTES], int code) {
+    return (keys[code / BITS_PER_BYTE] & (1 << (code % BITS_PER_BYTE))) != 0;
+}
+
 bool isKeysymDown(Display* display, const char keys[KEYMAP_BYTES], KeySym keysym) {
     KeyCode code = XKeysymToKeycode(display, keysym);
-    return code != 0 && (keys[code / BITS_PER_BYTE] & (1 << (code % BITS_PER_BYTE))) != 0;
+    return code != 0 && isCodeDown(keys, code);
+}
+
+// The key codes the any-input key has seen up on the key display. A key counts
+// as input only once it has been seen up: some X servers hold a key down for
+// ever (a stuck modifier, a key pressed through XTEST by a client that never
+// let it go), and such a key would keep the idle menu from its demo and end
+// each demo at once. A key already held at the first look counts once it is
+// let go and pressed again; a key that sticks later looks like one held.
+std::bitset<KEYMAP_BYTES * BITS_PER_BYTE> keysSeenUp;
+
+bool anyKeyPressed(Display* display) {
+    char keys[KEYMAP_BYTES];
+    XQueryKeymap(display, keys);
+    bool pressed = false;
+    for (std::size_t code = 0; code < keysSeenUp.size(); ++code) {
+        if (!isCodeDown(keys, static_cast<int>(code))) {
+            keysSeenUp.set(code);
+        } else if (keysSeenUp.test(code)) {
+            pressed = true;
+        }
+    }
+    return pressed;
 }
 
 Window gameXWindow = None;
@@ -190,28 +219,41 @@ void keyFocus::setGameDisplay(const char* displayName) {
     keyDisplayOpened = false;
     stateAtom = None; // another display may be another server
     hiddenAtom = None;
+    keysSeenUp.reset();
     gameDisplayNamed = named;
     gameDisplayName = named ? displayName : "";
 }
 
 std::uint16_t liveKeyState(int virtualKey) {
-    if (virtualKey == VK_WINDOW_LEFT) {
-        Display* display = keyDisplay();
+    Display* display = keyDisplay();
+    bool down = false;
+    switch (virtualKey) {
+    case VK_WINDOW_LEFT: {
         const bool left =
             settings::current().pauseWhenLeft && display != nullptr && gameWindowLeft(display);
         return left ? KEY_DOWN_BIT : 0;
     }
-    // The player's keys and the pad's inputs for this key on the current screen.
-    const KeySources& sources = liveKeySources(virtualKey);
-    Display* display = keyDisplay();
-    bool down = false;
-    if (display != nullptr) {
-        char keys[KEYMAP_BYTES];
-        XQueryKeymap(display, keys);
-        down = std::any_of(sources.keys.begin(), sources.keys.end(),
-                           [&](KeySym keysym) { return isKeysymDown(display, keys, keysym); });
+    case VK_DEMO:
+        return settings::current().demo ? KEY_DOWN_BIT : 0;
+    case VK_ANY_INPUT:
+        // Both asked each time, so that the keys seen up stay current.
+        down = display != nullptr && anyKeyPressed(display);
+        down = pads::anyHeld() || down;
+        break;
+    default: {
+        // The player's keys and the pad's inputs for this key on the current screen.
+        const KeySources& sources = liveKeySources(virtualKey);
+        if (display != nullptr) {
+            char keys[KEYMAP_BYTES];
+            XQueryKeymap(display, keys);
+            down = std::any_of(sources.keys.begin(), sources.keys.end(),
+                               [&](KeySym keysym) { return isKeysymDown(display, keys, keysym); });
+        }
+        down =
+            down || std::any_of(sources.padInputs.begin(), sources.padInputs.end(), pads::isDown);
+        break;
     }
-    down = down || std::any_of(sources.padInputs.begin(), sources.padInputs.end(), pads::isDown);
+    }
     // Most polls find their key up: the focus, a request of its own, is asked
     // only about a key that is down.
     if (!down) {

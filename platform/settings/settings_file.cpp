@@ -35,6 +35,8 @@ constexpr Key KEYS[] = {
     {"pause-when-left", nullptr, &Settings::pauseWhenLeft,
      "Pausing a game while its window is left (another window takes the keys,\n"
      "# or it is hidden)"},
+    {"demo", nullptr, &Settings::demo,
+     "Showing a kept game as a demo when the menu is left alone a while"},
 };
 constexpr std::size_t KEY_COUNT = std::size(KEYS);
 

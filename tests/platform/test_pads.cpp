@@ -19,9 +19,11 @@
 namespace {
 
 constexpr int PAD_TIMEOUT_MS = 5000;
-// The keys a pad can press (the window left is none).
-constexpr int ALL_VIRTUAL_KEYS[] = {VK_RETURN, VK_MENU, VK_ESCAPE, VK_SPACE, VK_LEFT, VK_UP,
-                                    VK_RIGHT,  VK_DOWN, VK_PAUSE,  VK_M,     VK_F11};
+// The keys a pad presses for a screen's actions (the window left, any input
+// and the demo are none of them).
+constexpr int ALL_VIRTUAL_KEYS[] = {VK_RETURN, VK_MENU,     VK_ESCAPE,     VK_SPACE,      VK_LEFT,
+                                    VK_UP,     VK_RIGHT,    VK_DOWN,       VK_PAUSE,      VK_M,
+                                    VK_F11,    VK_TABLE_UP, VK_TABLE_DOWN, VK_TABLE_WATCH};
 constexpr int NO_KEY = 0;
 
 // A pad SDL takes for a standard game controller: every button and axis of its
@@ -63,8 +65,15 @@ class VirtualPad {
             hold(static_cast<SDL_GameControllerButton>(b), false);
         }
         for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
-            lean(static_cast<SDL_GameControllerAxis>(a), 0);
+            const auto axis = static_cast<SDL_GameControllerAxis>(a);
+            lean(axis, isTrigger(axis) ? TRIGGER_AT_REST : 0);
         }
+    }
+    // SDL spreads a trigger's pull, 0 to 32767, over its raw axis's whole
+    // range: a raw 0 is a trigger pulled halfway.
+    static constexpr int TRIGGER_AT_REST = -32768;
+    static bool isTrigger(SDL_GameControllerAxis axis) {
+        return axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
     }
     void pullOut() {
         if (joystick == nullptr) {
@@ -184,8 +193,22 @@ const std::vector<PadCase>& padCases() {
         {S::NameEntry, "east", button(SDL_CONTROLLER_BUTTON_B), NO_KEY},
         {S::NameEntry, "start", button(SDL_CONTROLLER_BUTTON_START), NO_KEY},
         {S::ScoreScreen, "east", button(SDL_CONTROLLER_BUTTON_B), VK_SPACE},
-        {S::ScoreScreen, "south", button(SDL_CONTROLLER_BUTTON_A), NO_KEY},
+        {S::ScoreScreen, "south", button(SDL_CONTROLLER_BUTTON_A), VK_TABLE_WATCH},
+        {S::ScoreScreen, "D-pad up", button(SDL_CONTROLLER_BUTTON_DPAD_UP), VK_TABLE_UP},
+        {S::ScoreScreen, "D-pad down", button(SDL_CONTROLLER_BUTTON_DPAD_DOWN), VK_TABLE_DOWN},
+        {S::ScoreScreen, "stick up", stick(SDL_CONTROLLER_AXIS_LEFTY, FULL_NEGATIVE), VK_TABLE_UP},
+        {S::ScoreScreen, "stick down", stick(SDL_CONTROLLER_AXIS_LEFTY, FULL), VK_TABLE_DOWN},
         {S::ScoreScreen, "back", button(SDL_CONTROLLER_BUTTON_BACK), NO_KEY},
+        {S::ScoreScreen, "start", button(SDL_CONTROLLER_BUTTON_START), NO_KEY},
+        {S::ScoreScreen, "D-pad left", button(SDL_CONTROLLER_BUTTON_DPAD_LEFT), NO_KEY},
+        {S::Watching, "start", button(SDL_CONTROLLER_BUTTON_START), VK_PAUSE},
+        {S::Watching, "D-pad left", button(SDL_CONTROLLER_BUTTON_DPAD_LEFT), VK_LEFT},
+        {S::Watching, "D-pad right", button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), VK_RIGHT},
+        {S::Watching, "back", button(SDL_CONTROLLER_BUTTON_BACK), VK_ESCAPE},
+        {S::Watching, "east", button(SDL_CONTROLLER_BUTTON_B), NO_KEY},
+        {S::Watching, "south", button(SDL_CONTROLLER_BUTTON_A), NO_KEY},
+        {S::Watching, "D-pad up", button(SDL_CONTROLLER_BUTTON_DPAD_UP), NO_KEY},
+        {S::Watching, "D-pad down", button(SDL_CONTROLLER_BUTTON_DPAD_DOWN), NO_KEY},
         {S::Pause, "D-pad up", button(SDL_CONTROLLER_BUTTON_DPAD_UP), VK_UP},
         {S::Pause, "D-pad down", button(SDL_CONTROLLER_BUTTON_DPAD_DOWN), VK_DOWN},
         {S::Pause, "D-pad left", button(SDL_CONTROLLER_BUTTON_DPAD_LEFT), VK_LEFT},
@@ -301,6 +324,67 @@ TEST_F(PadTest, ButtonsCountOnlyWhileTheGameWindowHasTheFocus) {
     for (const bool toGame : {true, false, true, false}) {
         x.focus(toGame ? game : other);
         EXPECT_TRUE(waitUntil([&] { return isKeyDown(VK_ESCAPE) == toGame; }, PAD_TIMEOUT_MS))
+            << (toGame ? "the game's window" : "another window") << " has the focus";
+    }
+    keyFocus::setGameWindow(0);
+}
+
+// Any button, either stick or trigger past the dead zone reads as any input,
+// on every screen; a stick or trigger at or within it does not.
+TEST_F(PadTest, AnyButtonStickOrTriggerIsAnyInputOnEveryScreen) {
+    VirtualPad pad;
+    ASSERT_TRUE(pad.attached()) << SDL_GetError();
+    ASSERT_TRUE(waitUntil([] { return pads::count() == 1; }, PAD_TIMEOUT_MS));
+    const int edge = pads::STICK_DEAD_ZONE;
+    struct Case {
+        const char* what;
+        std::function<void(VirtualPad&)> press;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"nothing", [](VirtualPad&) {}, false},
+        {"south", button(SDL_CONTROLLER_BUTTON_A), true},
+        {"west", button(SDL_CONTROLLER_BUTTON_X), true},
+        {"guide", button(SDL_CONTROLLER_BUTTON_GUIDE), true},
+        {"left shoulder", button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER), true},
+        {"right stick pressed in", button(SDL_CONTROLLER_BUTTON_RIGHTSTICK), true},
+        {"D-pad down", button(SDL_CONTROLLER_BUTTON_DPAD_DOWN), true},
+        {"left stick left", stick(SDL_CONTROLLER_AXIS_LEFTX, -edge - 1), true},
+        {"left stick at the edge", stick(SDL_CONTROLLER_AXIS_LEFTX, -edge), false},
+        {"right stick up", stick(SDL_CONTROLLER_AXIS_RIGHTY, FULL_NEGATIVE), true},
+        {"right stick right, within the dead zone", stick(SDL_CONTROLLER_AXIS_RIGHTX, edge), false},
+        // A trigger's raw axis, from -32768 at rest to 32767 pulled fully.
+        {"left trigger pulled fully", stick(SDL_CONTROLLER_AXIS_TRIGGERLEFT, FULL), true},
+        {"right trigger pulled three quarters", stick(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, FULL / 2),
+         true},
+        {"right trigger pulled a quarter", stick(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -FULL / 2),
+         false},
+    };
+    for (int screen = 0; screen < INPUT_SCREEN_COUNT; ++screen) {
+        setInputScreen(static_cast<InputScreen>(screen));
+        for (const Case& c : cases) {
+            pad.letGo();
+            c.press(pad);
+            letPadsBeRead();
+            EXPECT_EQ(isKeyDown(VK_ANY_INPUT), c.counts) << c.what << " on screen " << screen;
+        }
+    }
+}
+
+// Like the other keys, any input counts only while the game's window has the focus.
+TEST_F(PadTest, AnyInputFromAPadCountsOnlyWhileTheGameWindowHasTheFocus) {
+    XSession x(server->display());
+    ASSERT_TRUE(x.connected());
+    const unsigned long game = x.openWindow(0, 0, 200, 200);
+    const unsigned long other = x.openWindow(320, 0, 200, 200);
+    keyFocus::setGameWindow(game);
+    VirtualPad pad;
+    ASSERT_TRUE(pad.attached()) << SDL_GetError();
+    ASSERT_TRUE(waitUntil([] { return pads::count() == 1; }, PAD_TIMEOUT_MS));
+    pad.hold(SDL_CONTROLLER_BUTTON_Y);
+    for (const bool toGame : {true, false, true}) {
+        x.focus(toGame ? game : other);
+        EXPECT_TRUE(waitUntil([&] { return isKeyDown(VK_ANY_INPUT) == toGame; }, PAD_TIMEOUT_MS))
             << (toGame ? "the game's window" : "another window") << " has the focus";
     }
     keyFocus::setGameWindow(0);

@@ -40,6 +40,7 @@ Settings windowed() {
     Settings settings;
     settings.fullScreen = false;
     settings.pauseWhenLeft = false;
+    settings.demo = false;
     return settings;
 }
 

@@ -1,5 +1,6 @@
 // The real key back end answers from the X server's key map, so a key held
 // through XTEST reads as down inside a loop that handles no window events.
+#include "platform/input_screen.h"
 #include "platform/keys/key_focus.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
@@ -223,6 +224,142 @@ TEST_F(X11KeysTest, KeysComeFromTheDisplayTheGameWindowIsOn) {
     onDisplayVariable.press("Left");
     EXPECT_TRUE(waitUntil([&] { return isKeyDown(VK_LEFT); }, KEY_TIMEOUT_MS));
     onDisplayVariable.release("Left");
+}
+
+// The high-score table's keys answer to the player's up, down and confirm
+// keys there only; a watched game's to its own, wherever the player's keys for
+// other screens are.
+TEST_F(X11KeysTest, TheTableAndAWatchAnswerToTheirKeysOnTheirScreensOnly) {
+    XSession x(server->display());
+    ASSERT_TRUE(x.connected());
+    constexpr int TABLE_KEYS[] = {VK_TABLE_UP, VK_TABLE_DOWN, VK_TABLE_WATCH};
+    struct Case {
+        InputScreen screen;
+        const char* keyName;
+        int virtualKey; // the one of TABLE_KEYS that reads as down, or none of them
+    };
+    const Case cases[] = {
+        {InputScreen::ScoreScreen, "Up", VK_TABLE_UP},
+        {InputScreen::ScoreScreen, "Down", VK_TABLE_DOWN},
+        {InputScreen::ScoreScreen, "Return", VK_TABLE_WATCH},
+        {InputScreen::ScoreScreen, "KP_Enter", VK_TABLE_WATCH},
+        {InputScreen::ScoreScreen, "space", VK_SPACE},
+        {InputScreen::Menu, "Up", VK_UP},
+        {InputScreen::Menu, "Return", VK_RETURN},
+        {InputScreen::NameEntry, "Down", VK_DOWN},
+        {InputScreen::Pause, "Up", VK_UP},
+        {InputScreen::Watching, "Up", 0},
+        {InputScreen::Watching, "Return", 0},
+        {InputScreen::Watching, "p", VK_PAUSE},
+        {InputScreen::Watching, "Pause", VK_PAUSE},
+        {InputScreen::Watching, "space", VK_SPACE},
+        {InputScreen::Watching, "Left", VK_LEFT},
+        {InputScreen::Watching, "Right", VK_RIGHT},
+        {InputScreen::Watching, "Escape", VK_ESCAPE},
+        {InputScreen::Watching, "m", VK_M},
+        {InputScreen::Watching, "F11", VK_F11},
+    };
+    for (const Case& c : cases) {
+        setInputScreen(c.screen);
+        x.press(c.keyName);
+        const std::string where =
+            std::string(c.keyName) + " on screen " + std::to_string(static_cast<int>(c.screen));
+        ASSERT_TRUE(waitUntil([&] { return x.isHeld(c.keyName); }, KEY_TIMEOUT_MS)) << where;
+        if (c.virtualKey != 0) {
+            EXPECT_TRUE(waitUntil([&] { return isKeyDown(c.virtualKey); }, KEY_TIMEOUT_MS))
+                << where;
+        }
+        for (int tableKey : TABLE_KEYS) {
+            EXPECT_EQ(isKeyDown(tableKey), tableKey == c.virtualKey) << where << ", " << tableKey;
+        }
+        x.release(c.keyName);
+        EXPECT_TRUE(waitUntil([&] { return c.virtualKey == 0 || !isKeyDown(c.virtualKey); },
+                              KEY_TIMEOUT_MS))
+            << where << " released";
+    }
+    setInputScreen(InputScreen::Menu);
+}
+
+// Any key of the keyboard is any input, on every screen, once the game has
+// seen it up: a key already down at the first look (as a key held for ever
+// by some X servers or a forgotten XTEST client is) counts only once pressed
+// again.
+TEST_F(X11KeysTest, AnyKeyPressedIsAnyInputButNotOneHeldSinceTheFirstLook) {
+    XvfbServer fresh(640, 480);
+    ASSERT_TRUE(fresh.running());
+    XSession x(fresh.display());
+    ASSERT_TRUE(x.connected());
+    x.press("Shift_L");
+    x.press("a");
+    ASSERT_TRUE(waitUntil([&] { return x.isHeld("Shift_L") && x.isHeld("a"); }, KEY_TIMEOUT_MS));
+    keyFocus::setGameDisplay(fresh.display().c_str());
+    ASSERT_FALSE(isKeyDown(VK_ANY_INPUT)) << "keys held before the first look";
+    x.release("a");
+    ASSERT_TRUE(waitUntil([&] { return !x.isHeld("a"); }, KEY_TIMEOUT_MS));
+    ASSERT_FALSE(isKeyDown(VK_ANY_INPUT)) << "Shift_L, still held since the first look";
+    x.press("a");
+    EXPECT_TRUE(waitUntil([] { return isKeyDown(VK_ANY_INPUT); }, KEY_TIMEOUT_MS))
+        << "a, let go and pressed again";
+    x.release("a");
+    EXPECT_TRUE(waitUntil([] { return !isKeyDown(VK_ANY_INPUT); }, KEY_TIMEOUT_MS));
+
+    // Keys no screen uses count too, on every screen.
+    const char* keyNames[] = {"b", "F1", "Control_R", "Return", "KP_5"};
+    for (int screen = 0; screen < INPUT_SCREEN_COUNT; ++screen) {
+        setInputScreen(static_cast<InputScreen>(screen));
+        for (const char* keyName : keyNames) {
+            x.press(keyName);
+            EXPECT_TRUE(waitUntil([] { return isKeyDown(VK_ANY_INPUT); }, KEY_TIMEOUT_MS))
+                << keyName << " on screen " << screen;
+            x.release(keyName);
+            EXPECT_TRUE(waitUntil([] { return !isKeyDown(VK_ANY_INPUT); }, KEY_TIMEOUT_MS))
+                << keyName << " released on screen " << screen;
+        }
+    }
+    setInputScreen(InputScreen::Menu);
+
+    // Let go at last and pressed again, the first look's other key counts as well.
+    x.release("Shift_L");
+    ASSERT_TRUE(waitUntil([&] { return !x.isHeld("Shift_L"); }, KEY_TIMEOUT_MS));
+    EXPECT_FALSE(isKeyDown(VK_ANY_INPUT));
+    x.press("Shift_L");
+    EXPECT_TRUE(waitUntil([] { return isKeyDown(VK_ANY_INPUT); }, KEY_TIMEOUT_MS));
+    x.release("Shift_L");
+    keyFocus::setGameDisplay(nullptr);
+}
+
+TEST_F(X11KeysTest, AnyInputCountsOnlyWhereAKeyWouldReachTheGameWindow) {
+    XSession x(server->display());
+    ASSERT_TRUE(x.connected());
+    const unsigned long game = x.openWindow(0, 0, 200, 200);
+    const unsigned long other = x.openWindow(320, 0, 200, 200);
+    keyFocus::setGameWindow(game);
+    x.focus(game);
+    EXPECT_FALSE(isKeyDown(VK_ANY_INPUT)) << "nothing held";
+    x.press("z");
+    for (const bool toGame : {true, false, true, false}) {
+        x.focus(toGame ? game : other);
+        EXPECT_TRUE(waitUntil([&] { return isKeyDown(VK_ANY_INPUT) == toGame; }, KEY_TIMEOUT_MS))
+            << (toGame ? "the game's window" : "another window") << " has the focus";
+    }
+    x.release("z");
+    keyFocus::setGameWindow(0);
+}
+
+// The demo's key follows the setting, on every screen, with no key held.
+TEST_F(X11KeysTest, TheDemoKeyReadsAsDownWhileTheSettingsAllowADemo) {
+    TempDirectory config("demo-setting");
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    for (const bool demo : {true, false, true}) {
+        settings::Settings changed = settings::current();
+        changed.demo = demo;
+        settings::change(changed);
+        for (int screen = 0; screen < INPUT_SCREEN_COUNT; ++screen) {
+            setInputScreen(static_cast<InputScreen>(screen));
+            EXPECT_EQ(isKeyDown(VK_DEMO), demo) << "demo " << demo << " on screen " << screen;
+        }
+    }
+    setInputScreen(InputScreen::Menu);
 }
 
 TEST(MonotonicClockTest, TickCountGrowsWithRealTimeAndSleepWaits) {

@@ -15,7 +15,8 @@ void PrintTo(const Settings& settings, std::ostream* out) {
     *out << "{music " << (settings.musicOn ? "on" : "off") << " at " << settings.musicVolume
          << ", effects at " << settings.effectsVolume << ", full screen "
          << (settings.fullScreen ? "on" : "off") << ", pause when left "
-         << (settings.pauseWhenLeft ? "on" : "off") << "}";
+         << (settings.pauseWhenLeft ? "on" : "off") << ", demo " << (settings.demo ? "on" : "off")
+         << "}";
 }
 
 bool operator==(const FileProblem& a, const FileProblem& b) {
@@ -41,15 +42,17 @@ using namespace std::string_literals;
 
 const Settings DEFAULTS;
 
-// In the order of Settings: the two volumes, then music, full screen and
-// pause when left.
-Settings made(int music, int effects, bool musicOn, bool fullScreen, bool pauseWhenLeft) {
+// In the order of Settings: the two volumes, then music, full screen, pause
+// when left and the demo.
+Settings made(int music, int effects, bool musicOn, bool fullScreen, bool pauseWhenLeft,
+              bool demo = true) {
     Settings settings;
     settings.musicVolume = music;
     settings.effectsVolume = effects;
     settings.musicOn = musicOn;
     settings.fullScreen = fullScreen;
     settings.pauseWhenLeft = pauseWhenLeft;
+    settings.demo = demo;
     return settings;
 }
 
@@ -67,9 +70,13 @@ const FileCase FILE_CASES[] = {
     {"comments and blank lines only", "# music = off\n\n   \t\n#\n", {}, DEFAULTS},
     {"every name, with blanks, tabs, CR LF, a trailing comment and no last newline",
      "music = off\r\n\tmusic-volume=0 # quiet\n   effects-volume =  7  \nfull-screen = off\n"
-     "pause-when-left\t=\toff",
+     "pause-when-left\t=\toff\n  demo=off\t",
      {},
-     made(0, 7, false, false, false)},
+     made(0, 7, false, false, false, false)},
+    {"the demo alone, off",
+     "demo = off\n",
+     {},
+     made(MAX_LEVEL, MAX_LEVEL, true, true, true, false)},
     {"the top level and a leading zero",
      "music-volume = 10\neffects-volume = 03\n",
      {},
@@ -82,15 +89,22 @@ const FileCase FILE_CASES[] = {
       {4, "not \"name = value\": \"full-screen on\""}},
      DEFAULTS},
     {"unknown names: case counts, and the other lines still do",
-     "Music = off\nvolume = 3\nfull-screen = off\n",
-     {{1, "unknown setting \"Music\""}, {2, "unknown setting \"volume\""}},
+     "Music = off\nvolume = 3\nfull-screen = off\nDemo = off\ndemos = off\n",
+     {{1, "unknown setting \"Music\""},
+      {2, "unknown setting \"volume\""},
+      {4, "unknown setting \"Demo\""},
+      {5, "unknown setting \"demos\""}},
      made(MAX_LEVEL, MAX_LEVEL, true, false, true)},
     {"switches that are not on or off",
-     "music = On\nfull-screen = yes\npause-when-left = on off\nmusic = # none\n",
+     "music = On\nfull-screen = yes\npause-when-left = on off\nmusic = # none\ndemo = 0\n"
+     "demo = of\ndemo =\n",
      {{1, "\"On\" is not on or off; music stays on"},
       {2, "\"yes\" is not on or off; full-screen stays on"},
       {3, "\"on off\" is not on or off; pause-when-left stays on"},
-      {4, "no value given; music stays on"}},
+      {4, "no value given; music stays on"},
+      {5, "\"0\" is not on or off; demo stays on"},
+      {6, "\"of\" is not on or off; demo stays on"},
+      {7, "no value given; demo stays on"}},
      DEFAULTS},
     {"volumes that are not whole numbers or out of range",
      "music-volume = loud\nmusic-volume = 5.5\nmusic-volume = +3\neffects-volume = 11\n"
@@ -124,6 +138,15 @@ const FileCase FILE_CASES[] = {
      "music = maybe\nmusic = off\n",
      {{1, "\"maybe\" is not on or off; music stays on"}},
      made(MAX_LEVEL, MAX_LEVEL, false, true, true)},
+    {"the demo given again, and a bad line keeping the later value",
+     "demo = off\ndemo = on\ndemo = never\n",
+     {{2, "demo was set on line 1 already; the later line wins"},
+      {3, "\"never\" is not on or off; demo stays on"}},
+     DEFAULTS},
+    {"a bad demo line after a good one keeps it off",
+     "demo = off\ndemo = yes\n",
+     {{2, "\"yes\" is not on or off; demo stays off"}},
+     made(MAX_LEVEL, MAX_LEVEL, true, true, true, false)},
 };
 
 TEST(SettingsFileTest, EachFileGivesItsSettingsAndProblems) {
@@ -135,9 +158,9 @@ TEST(SettingsFileTest, EachFileGivesItsSettingsAndProblems) {
 }
 
 TEST(SettingsFileTest, WrittenFileReadsBackTheSameWithNoProblems) {
-    const Settings cases[] = {DEFAULTS, made(0, 0, false, false, false),
-                              made(MAX_LEVEL, 0, false, true, false),
-                              made(5, 3, true, false, true)};
+    const Settings cases[] = {
+        DEFAULTS, made(0, 0, false, false, false, false), made(MAX_LEVEL, 0, false, true, false),
+        made(5, 3, true, false, true, false), made(MAX_LEVEL, MAX_LEVEL, true, true, true, false)};
     for (const Settings& written : cases) {
         const std::string text = settingsFileText(written);
         const settings::SettingsFile file = readSettingsFile(text);

@@ -264,8 +264,12 @@ bool pauseDue(int virtualKey) {
     return false;
 }
 
+bool scriptedKeyDue() {
+    return !script.empty() && isDue(nextPressAt);
+}
+
 bool scriptedKeyDown(int virtualKey) {
-    if (script.empty() || script.front() != virtualKey || !isDue(nextPressAt)) {
+    if (!scriptedKeyDue() || script.front() != virtualKey) {
         return false;
     }
     script.pop_front();
@@ -273,9 +277,35 @@ bool scriptedKeyDown(int virtualKey) {
     return true;
 }
 
+// Any input is down while the bot holds a key, asked without pressing it:
+// the scripted key due, the brick key, Space on a still screen once due.
+bool anyKeyHeld() {
+    switch (screen) {
+    case InputScreen::Menu:
+    case InputScreen::NameEntry:
+    case InputScreen::Pause:
+        return scriptedKeyDue();
+    case InputScreen::Game:
+        return brickKey() != 0;
+    case InputScreen::ScoreScreen:
+        return stillScreenPolls > STILL_SCREEN_POLLS;
+    case InputScreen::Watching:
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
 std::uint16_t liveKeyState(int virtualKey) {
+    // The bot never waits for a demo, and scrolls no table.
+    if (virtualKey == VK_DEMO || virtualKey == VK_TABLE_UP || virtualKey == VK_TABLE_DOWN ||
+        virtualKey == VK_TABLE_WATCH) {
+        return 0;
+    }
+    if (virtualKey == VK_ANY_INPUT) {
+        return anyKeyHeld() ? KEY_DOWN_BIT : 0;
+    }
     bool down = false;
     switch (screen) {
     case InputScreen::Menu:
