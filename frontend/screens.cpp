@@ -12,7 +12,6 @@
 #include "render/tile_font.h"
 
 #include <cmath>
-#include <cstring>
 
 std::uint32_t lastNameKeyTime = 0;
 float colourPhase = 0.0f;
@@ -33,15 +32,6 @@ struct PlacedText {
 void draw(PlacedText& placed) {
     placed.font.drawString(placed.text, placed.x, placed.y);
 }
-
-PlacedText highScoresTitle{largeFont, 180, 0, "HighScore"};
-PlacedText highScoresFooter{smallFont, 0, 240, "Press space to exit"};
-constexpr int HIGH_SCORE_FIRST_ROW_Y = 58;
-// Closer than the 14-unit glyphs: neighbouring rows overlap a little.
-constexpr int HIGH_SCORE_ROW_SPACING = 12;
-constexpr int RANK_X = 0;
-constexpr int NAME_X = 25;
-constexpr int SCORE_X = 540;
 
 PlacedText creditsLines[] = {
     {largeFont, 180, 0, "CREDITSSS"},
@@ -166,25 +156,6 @@ bool takeNameKey(NameEntry& entry) {
 
 } // namespace
 
-void drawHighScoresFrame() {
-    beginTextScreen();
-    draw(highScoresTitle);
-    for (int i = 0; i < HIGH_SCORE_COUNT; ++i) {
-        HighScoreEntry& entry = highScores.entry(i);
-        const int y = HIGH_SCORE_FIRST_ROW_Y + HIGH_SCORE_ROW_SPACING * i;
-        smallFont.drawNumber(i + 1, RANK_X, y);
-        // A 16-character name has no zero byte of its own. Drawing lower-cases
-        // the letters, and that change belongs to the table, as it is saved.
-        char shown[HIGH_SCORE_NAME_SIZE + 1] = {};
-        std::memcpy(shown, entry.name, HIGH_SCORE_NAME_SIZE);
-        smallFont.drawString(shown, NAME_X, y);
-        std::memcpy(entry.name, shown, HIGH_SCORE_NAME_SIZE);
-        smallFont.drawNumber(entry.score, SCORE_X, y);
-    }
-    draw(highScoresFooter);
-    gameWindow::swapBuffers();
-}
-
 void drawCreditsFrame() {
     beginTextScreen();
     for (PlacedText& line : creditsLines) {
@@ -223,15 +194,6 @@ void showStillScreen(void (*drawFrame)()) {
         ++refreshesSinceDrawn;
     }
 }
-
-TableChoice showHighScores() {
-    showStillScreen(drawHighScoresFrame);
-    return TableChoice{NO_PLACE};
-}
-
-void sayOnTable(const std::string&) {}
-
-void resetTable() {}
 
 void showCredits() {
     showStillScreen(drawCreditsFrame);

@@ -1,8 +1,10 @@
-// The full-screen text screens around a game: the high-score table, the
-// credits, the game-over screen and the name entry for a score that enters the
-// table. Each runs its own frames until the player leaves it, polling the keys.
+// The full-screen text screens around a game: the credits, the game-over screen
+// and the name entry for a score that enters the table, and the high-score
+// table (frontend/table_screen.h, included here). Each runs its own frames
+// until the player leaves it, polling the keys.
 #pragma once
 
+#include "frontend/table_screen.h"
 #include "platform/window.h"
 
 #include <cstdint>
@@ -16,21 +18,6 @@ extern float colourPhase;
 // Whether a name entry has opened in this run; the first one starts the key guard.
 extern bool nameEntryOpened;
 
-// What the player did on the high-score table.
-struct TableChoice {
-    // NO_PLACE (frontend/high_scores.h): left with the space bar; else the
-    // entry whose kept game the player chose to watch.
-    int watchedEntry;
-};
-// The table, until the space bar is down or Return asks for the highlighted
-// entry's kept game. Up and Down move the highlight over the entries with a
-// kept game; until then the table is drawn as it always was.
-TableChoice showHighScores();
-// The one line the table shows under its entries until it is left (a watch
-// that could not be played); "" for none.
-void sayOnTable(const std::string& line);
-// Back to a table the player has not opened yet: no highlight, no line.
-void resetTable();
 // The credits, until the space bar is down.
 void showCredits();
 // After a game: the name entry if lastScore enters the table, otherwise the
@@ -49,6 +36,5 @@ void showStillScreen(void (*drawFrame)());
 using gameWindow::STILL_REDRAW_REFRESHES;
 
 // Single frames of the space-bar screens, drawn and swapped without polling.
-void drawHighScoresFrame();
 void drawCreditsFrame();
 void drawGameOverFrame();

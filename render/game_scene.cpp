@@ -8,6 +8,7 @@
 #include "render/gl_state.h"
 #include "render/ortho_projection.h"
 #include "render/screen_area.h"
+#include "render/text_colours.h"
 #include "render/text_drawing.h"
 
 #include <GL/freeglut.h>
@@ -48,13 +49,6 @@ constexpr double PAUSE_LINE_PITCH = 1.25;
 constexpr double PAUSE_GAP = 1.0;
 // Room for the longest text drawn over the field, its zero byte included.
 constexpr int FIELD_TEXT_BYTES = 16;
-
-struct TextColour {
-    float red, green, blue;
-};
-constexpr TextColour PLAIN_TEXT = {1.0f, 1.0f, 1.0f};
-// The count and the pause screen's chosen line.
-constexpr TextColour MARKED_TEXT = {1.0f, 0.75f, 0.1f};
 
 // What the keys do while paused: the key at the left, what it does at the right.
 struct PauseKey {
@@ -203,10 +197,6 @@ OverlayBox innerFieldOnOverlay(int columns, int rows) {
     project(BOARD_ORIGIN_X + (columns - 2) * CELL_PITCH + half,
             BOARD_ORIGIN_Y - (rows - 2) * CELL_PITCH - half, box.right, box.bottom);
     return box;
-}
-
-void setColour(const TextColour& colour) {
-    setTextColour(colour.red, colour.green, colour.blue);
 }
 
 } // namespace
@@ -471,7 +461,7 @@ void GameScene::drawFieldText(const FieldText& text) {
     if (text.count > 0) {
         char digits[FIELD_TEXT_BYTES];
         std::snprintf(digits, sizeof digits, "%d", text.count);
-        setColour(MARKED_TEXT);
+        setTextColour(MARKED_TEXT);
         draw(digits, centreX - width(digits, COUNT_SCALE) / 2.0,
              centreY - HUD_FONT_HEIGHT * COUNT_SCALE / 2.0, COUNT_SCALE);
     }
@@ -489,7 +479,7 @@ void GameScene::drawFieldText(const FieldText& text) {
         const double right = field.right - HUD_FONT_WIDTH * PAUSE_LINE_SCALE;
         double y = centreY - height / 2.0;
 
-        setColour(PLAIN_TEXT);
+        setTextColour(PLAIN_TEXT);
         draw(PAUSE_TITLE, centreX - width(PAUSE_TITLE, PAUSE_TITLE_SCALE) / 2.0, y,
              PAUSE_TITLE_SCALE);
         y += titleHeight + gap;
@@ -514,10 +504,10 @@ void GameScene::drawFieldText(const FieldText& text) {
         };
         for (int line = 0; line < PAUSE_LINE_COUNT; ++line) {
             const bool chosen = static_cast<int>(info.chosen) == line;
-            setColour(chosen ? MARKED_TEXT : PLAIN_TEXT);
+            setTextColour(chosen ? MARKED_TEXT : PLAIN_TEXT);
             drawLine(PAUSE_LINE_NAMES[line], values[line]);
         }
     }
     // The screens after a game draw in whatever colour is left.
-    setColour(PLAIN_TEXT);
+    setTextColour(PLAIN_TEXT);
 }

@@ -38,6 +38,9 @@ class TileFont {
     void drawString(char* text, int x, int y);
     // Draws `value` in decimal, tileWidth - tileWidth / 3 per character.
     void drawNumber(int value, int x, int y);
+    // One glyph's size on the overlay, as drawString lays them out.
+    int glyphWidth() const { return tileWidth; }
+    int glyphHeight() const { return tileHeight; }
 
     int headerValue = 0;
     int pixelFormat = 0;
