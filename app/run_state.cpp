@@ -29,6 +29,7 @@ RunState RunState::saved() {
     now.boardSpin = boardAngle;
     now.previewSpin = previewAngle;
     now.table = highScores;
+    now.tableVisit = tableScreen;
     now.lastGame = gameRunner.lastGameStats();
     now.savedSettings = settings::current();
     return now;
@@ -60,6 +61,7 @@ void RunState::restore(const settings::Settings& settingsNow) const {
     boardAngle = boardSpin;
     previewAngle = previewSpin;
     highScores = table;
+    tableScreen = tableVisit;
     gameRunner.restoreLastGameStats(lastGame);
     settings::change(settingsNow);
 }

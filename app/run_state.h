@@ -8,6 +8,7 @@
 #include "frontend/app_state.h"
 #include "frontend/high_scores.h"
 #include "frontend/menu.h"
+#include "frontend/table_screen.h"
 #include "game/game_stats.h"
 #include "platform/settings.h"
 
@@ -44,6 +45,7 @@ class RunState {
     float boardSpin = 0.0f;
     float previewSpin = 0.0f;
     HighScoreTable table;
+    TableScreen tableVisit;
     GameStats lastGame;
     settings::Settings savedSettings;
 };
