@@ -156,9 +156,14 @@ int bottomLineInk(const Screenshot& shot) {
     return overlayInk(shot, 0, BOTTOM_LINE_Y0, OVERLAY_WIDTH, OVERLAY_HEIGHT);
 }
 
+// A game's field; the menu's bright picture lights the walls' places too.
+bool gameShown(const Screenshot& shot) {
+    return wallsShown(shot) && !menuShown(shot);
+}
+
 // A watched game: its field, and the line under it.
 bool watchShown(const Screenshot& shot) {
-    return wallsShown(shot) && bottomLineInk(shot) > LINE_INK;
+    return gameShown(shot) && bottomLineInk(shot) > LINE_INK;
 }
 
 bool samePicture(const Screenshot& a, const Screenshot& b) {
@@ -271,7 +276,7 @@ class WatchWindowTest : public PlayerTest {
 
     // Return on the highlighted entry until its game shows.
     void watchHighlighted() {
-        ASSERT_TRUE(tapUntil("Return", TAP_MS, wallsShown)) << game->standardOutput();
+        ASSERT_TRUE(tapUntil("Return", TAP_MS, gameShown)) << game->standardOutput();
     }
 
     // Back on the table from a watch, with the highlight where it was.
@@ -401,7 +406,7 @@ TEST_F(WatchWindowTest, PauseSpeedAndEscapeWhileWatching) {
         }));
         ASSERT_TRUE(tapUntil(resume, TAP_MS, [&](const Screenshot& a) {
             pause(300);
-            return !samePicture(a, grab()) && wallsShown(a);
+            return !samePicture(a, grab()) && gameShown(a);
         }));
     }
     // Each speed reads differently on the line: 2x, then back to 1x, then 1/2x.
@@ -409,7 +414,7 @@ TEST_F(WatchWindowTest, PauseSpeedAndEscapeWhileWatching) {
         SCOPED_TRACE(key);
         const Screenshot before = grab();
         ASSERT_TRUE(tapUntil(key, TAP_MS, [&](const Screenshot& shot) {
-            return wallsShown(shot) && bottomLineChange(before, shot) > LINE_INK;
+            return gameShown(shot) && bottomLineChange(before, shot) > LINE_INK;
         }));
     }
     ASSERT_TRUE(tapUntil("Escape", TAP_MS, tableShown));
@@ -437,7 +442,7 @@ TEST_F(WatchWindowTest, AMissingOrBrokenKeptGameIsSaidOnTheTableWhichGoesOn) {
             return tableShown(shot) && inkUnderRows(shot) > plainInk + LINE_INK;
         })) << game->standardOutput();
         // No game is shown meanwhile, and the table still takes its keys.
-        EXPECT_FALSE(waitUntil([&] { return wallsShown(grab()); }, 2000));
+        EXPECT_FALSE(waitUntil([&] { return gameShown(grab()); }, 2000));
         EXPECT_EQ(highlightedRow(grab()), row);
     }
     highlight(SHORT);
@@ -460,7 +465,7 @@ class DemoWindowTest : public WatchWindowTest {
 
     // Waits on the idle menu; true if a game came on the screen.
     bool demoComes(int timeoutMs) {
-        return waitUntil([&] { return wallsShown(grab()); }, timeoutMs, 200);
+        return waitUntil([&] { return gameShown(grab()); }, timeoutMs, 200);
     }
 
     void expectDemoEndedByReturn() {
@@ -473,7 +478,7 @@ class DemoWindowTest : public WatchWindowTest {
         x->tap("Return", TAP_MS);
         ASSERT_TRUE(waitForShot(menuShown)) << "Return ends the demo";
         // Had Return been taken by the menu, a game would start within this.
-        EXPECT_FALSE(waitUntil([&] { return wallsShown(grab()); }, 3000))
+        EXPECT_FALSE(waitUntil([&] { return gameShown(grab()); }, 3000))
             << "the Return that ended the demo started a game";
         EXPECT_NE(highlightedEntry(grab()), NO_ENTRY) << "the menu as it was";
         EXPECT_EQ(highlightedEntry(grab()), 0);
@@ -534,7 +539,7 @@ TEST_F(WatchWindowTest, ReplayAnswersTheWatchingKeys) {
                                              std::vector<std::string>{"--replay", journal});
         x = std::make_unique<XSession>(server.display());
         const auto start = Clock::now();
-        EXPECT_TRUE(waitForShot(wallsShown, START_TIMEOUT_MS)) << game->standardOutput();
+        EXPECT_TRUE(waitForShot(gameShown, START_TIMEOUT_MS)) << game->standardOutput();
         if (faster) {
             EXPECT_TRUE(tapUntil("p", TAP_MS, [&](const Screenshot& a) {
                 pause(1500);
