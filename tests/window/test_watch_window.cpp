@@ -58,23 +58,27 @@ struct TableRow {
 constexpr int BEST = 0; // four-row-clear.zbj
 constexpr int ROWS = 1; // row-clears.zbj
 constexpr int NOT_KEPT = 2;
-constexpr int MISSING = 3; // its journal is taken away once highlighted
-constexpr int BROKEN = 4;  // a truncated copy
-constexpr int SHORT = 5;   // name-entry.zbj: the shortest game with a table entry
+constexpr int MISSING = 3;   // its journal is taken away once highlighted
+constexpr int TRUNCATED = 4; // cut in half
+constexpr int NEWER = 5;     // its format's version far ahead of this game's
+constexpr int FOREIGN = 6;   // a picture under a journal's name
+constexpr int SHORT = 7;     // name-entry.zbj: the shortest game with a table entry
 const TableRow ROWS_OF_TABLE[TABLE_ROWS] = {
     {1000, "bot", "four-row-clear.zbj"},
     {600, "bot", "row-clears.zbj"},
     {500, "nobody", ""},
     {400, "gone", "game-to-the-top.zbj"},
     {300, "cut", "name-entry.zbj"},
+    {250, "newer", "name-entry.zbj"},
+    {200, "foreign", "name-entry.zbj"},
     {0, "c", "name-entry.zbj"},
     {-1, "", ""},
     {-2, "", ""},
-    {-3, "", ""},
-    {-4, "", ""},
 };
 // The entries the highlight moves over, top to bottom.
-const std::vector<int> KEPT_ENTRIES = {BEST, ROWS, MISSING, BROKEN, SHORT};
+const std::vector<int> KEPT_ENTRIES = {BEST, ROWS, MISSING, TRUNCATED, NEWER, FOREIGN, SHORT};
+// Where the format's version is in a journal's header.
+constexpr std::size_t VERSION_OFFSET = 8;
 
 std::string committedJournal(const std::string& name) {
     return std::string(ZORBLAX_JOURNALS_DIR) + "/" + name;
@@ -182,11 +186,16 @@ bool samePicture(const Screenshot& a, const Screenshot& b) {
     return true;
 }
 
-// Pixels of the bottom line's band that differ between two pictures.
-int bottomLineChange(const Screenshot& a, const Screenshot& b) {
+// Pixels that differ between two pictures of the same size in a band of the
+// overlay's rows.
+int changeIn(const Screenshot& a, const Screenshot& b, int y0, int y1) {
+    if (a.width() != b.width() || a.height() != b.height()) {
+        return a.width() * a.height();
+    }
     const PictureArea p = pictureOf(a);
     int changed = 0;
-    for (int y = p.y + BOTTOM_LINE_Y0 * p.height / OVERLAY_HEIGHT; y < p.y + p.height; ++y) {
+    for (int y = p.y + y0 * p.height / OVERLAY_HEIGHT; y < p.y + y1 * p.height / OVERLAY_HEIGHT;
+         ++y) {
         for (int x = p.x; x < p.x + p.width; ++x) {
             const Rgb c = a.pixel(x, y);
             const Rgb d = b.pixel(x, y);
@@ -194,6 +203,15 @@ int bottomLineChange(const Screenshot& a, const Screenshot& b) {
         }
     }
     return changed;
+}
+
+int bottomLineChange(const Screenshot& a, const Screenshot& b) {
+    return changeIn(a, b, BOTTOM_LINE_Y0, OVERLAY_HEIGHT);
+}
+
+// The table's line changed: under the rows, the footer aside.
+int lineUnderRowsChange(const Screenshot& a, const Screenshot& b) {
+    return changeIn(a, b, UNDER_ROWS_Y, FOOTER_Y0) + changeIn(a, b, FOOTER_Y1, OVERLAY_HEIGHT);
 }
 
 // The folder's files but the game's captured output and its own journal.
@@ -234,8 +252,12 @@ class WatchWindowTest : public PlayerTest {
             }
             std::string bytes = readFileBytes(committedJournal(r.journal));
             ASSERT_FALSE(bytes.empty()) << r.journal;
-            if (row == BROKEN) {
+            if (row == TRUNCATED) {
                 bytes.resize(bytes.size() / 2);
+            } else if (row == NEWER) {
+                bytes[VERSION_OFFSET] = 0x7f;
+            } else if (row == FOREIGN) {
+                bytes = folder.readBytes("chrome.jpg");
             }
             folder.writeBytes(keptName(r), bytes);
         }
@@ -423,23 +445,26 @@ TEST_F(WatchWindowTest, PauseSpeedAndEscapeWhileWatching) {
     expectSessionVerifies();
 }
 
-// An entry whose kept game went away since the table opened, and one whose
-// kept game is cut short: a line under the table each, no game, and the table
-// answers its keys as before.
+// An entry whose kept game went away since the table opened, and ones whose
+// kept game is cut short, too new or no journal at all: a line under the
+// table each, no game, and the table answers its keys as before.
 TEST_F(WatchWindowTest, AMissingOrBrokenKeptGameIsSaidOnTheTableWhichGoesOn) {
     keepGames();
     const std::string tableBefore = folder.readBytes(TABLE);
     startGame();
     openTable();
     const int plainInk = inkUnderRows(grab());
-    for (const int row : {MISSING, BROKEN}) {
+    for (const int row : {MISSING, TRUNCATED, NEWER, FOREIGN}) {
         SCOPED_TRACE(row);
         highlight(row);
         if (row == MISSING) {
             folder.remove(keptName(ROWS_OF_TABLE[row]));
         }
+        // Each says its own: the line changes from the last one.
+        const Screenshot before = grab();
         ASSERT_TRUE(tapUntil("Return", TAP_MS, [&](const Screenshot& shot) {
-            return tableShown(shot) && inkUnderRows(shot) > plainInk + LINE_INK;
+            return tableShown(shot) && inkUnderRows(shot) > plainInk + LINE_INK &&
+                   lineUnderRowsChange(before, shot) > LINE_INK;
         })) << game->standardOutput();
         // No game is shown meanwhile, and the table still takes its keys.
         EXPECT_FALSE(waitUntil([&] { return gameShown(grab()); }, 2000));
@@ -456,59 +481,92 @@ TEST_F(WatchWindowTest, AMissingOrBrokenKeptGameIsSaidOnTheTableWhichGoesOn) {
 }
 
 // The idle menu: nothing before the wait is up; after it a game plays,
-// labelled; the key that ends it does nothing else; the session verifies.
+// labelled, and the menu comes back as it was; the key that ends a demo does
+// nothing else; the session verifies.
 class DemoWindowTest : public WatchWindowTest {
   protected:
     // Well short of the menu's thirty idle seconds, past a slow start.
     static constexpr int QUIET_MS = 24000;
     static constexpr int DEMO_TIMEOUT_MS = 60000;
+    // The wait counts from the menu's last key, a moment before the test's clock.
+    static constexpr auto IDLE_AT_LEAST = std::chrono::seconds(27);
 
-    // Waits on the idle menu; true if a game came on the screen.
+    // Waits on the idle menu; true if the menu gave way to anything.
     bool demoComes(int timeoutMs) {
-        return waitUntil([&] { return gameShown(grab()); }, timeoutMs, 200);
+        return waitUntil([&] { return !menuShown(grab()); }, timeoutMs, 200);
     }
 
-    void expectDemoEndedByReturn() {
+    // From the menu's last key: nothing for a while, then a demo in time.
+    void expectDemoAfterTheWait() {
         const auto start = Clock::now();
         ASSERT_FALSE(demoComes(QUIET_MS)) << "a demo before the menu was idle long enough";
         ASSERT_TRUE(demoComes(DEMO_TIMEOUT_MS)) << game->standardOutput();
-        // The wait counts from the menu's first frame, a moment before this one.
-        EXPECT_GE(Clock::now() - start, std::chrono::seconds(27));
-        ASSERT_TRUE(waitForShot(watchShown)) << "the game and its DEMO line";
-        x->tap("Return", TAP_MS);
-        ASSERT_TRUE(waitForShot(menuShown)) << "Return ends the demo";
-        // Had Return been taken by the menu, a game would start within this.
-        EXPECT_FALSE(waitUntil([&] { return gameShown(grab()); }, 3000))
-            << "the Return that ended the demo started a game";
-        EXPECT_NE(highlightedEntry(grab()), NO_ENTRY) << "the menu as it was";
-        EXPECT_EQ(highlightedEntry(grab()), 0);
+        EXPECT_GE(Clock::now() - start, IDLE_AT_LEAST);
+    }
+
+    // A demo's game with its line ended by the key: the menu is back with its
+    // highlight on `entry`, and for a while nothing else comes.
+    void expectDemoEndedBy(const char* key, int entry) {
+        ASSERT_TRUE(waitForShot(watchShown)) << "the game and its demo line";
+        x->tap(key, TAP_MS);
+        ASSERT_TRUE(waitForShot(menuShown)) << key << " ends the demo";
+        EXPECT_FALSE(waitUntil([&] { return !menuShown(grab()); }, 3000))
+            << "the " << key << " that ended the demo was taken by the menu";
+        EXPECT_EQ(highlightedEntry(grab()), entry) << "the menu as it was";
+    }
+
+    void expectVerifiesElsewhere() {
+        GameFolder elsewhere;
+        elsewhere.writeBytes(LAST_RUN, folder.readBytes(LAST_RUN));
+        GameProcess run("", elsewhere, {"--replay", LAST_RUN, "--verify"});
+        ASSERT_TRUE(run.waitForExit(VERIFY_TIMEOUT_MS));
+        EXPECT_EQ(run.result().status, 0) << run.standardOutput() << run.standardError();
     }
 };
 
-TEST_F(DemoWindowTest, AnIdleMenuShowsTheBestKeptGameUntilAKey) {
-    keepGames();
+// The best entry's kept game is a short one (a game left at once), the next
+// one's a long one: the demo that comes back in a few seconds is the best's.
+TEST_F(DemoWindowTest, AnIdleMenuPlaysTheBestKeptGameAndComesBackAsItWas) {
+    folder.writeBytes(TABLE, entryBytes(1000, "bot") + entryBytes(600, "bot") +
+                                 tableAllBelowZero().substr(2 * ENTRY_BYTES));
+    folder.writeBytes(keptName({1000, "bot", ""}),
+                      readFileBytes(committedJournal("escape-at-once.zbj")));
+    folder.writeBytes(keptName({600, "bot", ""}),
+                      readFileBytes(committedJournal("four-row-clear.zbj")));
     // Without the shipped demo, whatever plays comes from the table.
     folder.remove(DEMO_JOURNAL);
     const std::string tableBefore = folder.readBytes(TABLE);
     startGame();
-    expectDemoEndedByReturn();
+    // Away from the first entry, where Return would start a game: the high scores.
+    ASSERT_TRUE(tapUntil("Down", TAP_MS,
+                         [](const Screenshot& shot) { return highlightedEntry(shot) == 1; }));
+    expectDemoAfterTheWait();
     ASSERT_FALSE(HasFatalFailure());
+    // The long game alone would take 25 s.
+    ASSERT_TRUE(waitForShot(menuShown, 15000)) << "the best game's demo ends by itself";
+    EXPECT_EQ(highlightedEntry(grab()), 1);
     quitFromMenu();
     EXPECT_EQ(folder.readBytes(TABLE), tableBefore);
-    GameFolder elsewhere;
-    elsewhere.writeBytes(LAST_RUN, folder.readBytes(LAST_RUN));
-    GameProcess run("", elsewhere, {"--replay", LAST_RUN, "--verify"});
-    ASSERT_TRUE(run.waitForExit(VERIFY_TIMEOUT_MS));
-    EXPECT_EQ(run.result().status, 0) << run.standardOutput() << run.standardError();
+    expectVerifiesElsewhere();
 }
 
-TEST_F(DemoWindowTest, WithoutAKeptGameTheShippedDemoPlays) {
-    ASSERT_TRUE(fs::exists(dataFolderPath() + "/" + DEMO_JOURNAL)) << "a demo ships with the data";
-    folder.writeBytes(DEMO_JOURNAL, readFileBytes(dataFolderPath() + "/" + DEMO_JOURNAL));
+TEST_F(DemoWindowTest, WithoutAKeptGameTheShippedDemoPlaysUntilAKeyThatDoesNothingElse) {
+    ASSERT_TRUE(folder.exists(DEMO_JOURNAL)) << "a demo ships with the game's files";
     startGame();
-    expectDemoEndedByReturn();
+    // On the high scores, where a Return taken by the menu would open the table.
+    ASSERT_TRUE(tapUntil("Down", TAP_MS,
+                         [](const Screenshot& shot) { return highlightedEntry(shot) == 1; }));
+    expectDemoAfterTheWait();
+    ASSERT_FALSE(HasFatalFailure());
+    expectDemoEndedBy("Return", 1);
+    ASSERT_FALSE(HasFatalFailure());
+    // Left alone again, it comes again; Down ends it and moves nothing.
+    expectDemoAfterTheWait();
+    ASSERT_FALSE(HasFatalFailure());
+    expectDemoEndedBy("Down", 1);
     ASSERT_FALSE(HasFatalFailure());
     quitFromMenu();
+    expectVerifiesElsewhere();
 }
 
 TEST_F(DemoWindowTest, DemoOffInTheSettingsKeepsTheMenu) {
