@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,9 +44,13 @@ constexpr int FOOTER_Y0 = 238;
 constexpr int FOOTER_Y1 = 256;
 // Far more gold pixels than rounding at a glyph's edge ever makes.
 constexpr int HIGHLIGHT_PIXELS = 40;
-// A watched game's line at the bottom, under the field's floor.
-constexpr int BOTTOM_LINE_Y0 = 430;
+// A watched game's line at the bottom, under the field's frame, where a game
+// played or replayed shows only the still picture around the field.
+constexpr int BOTTOM_LINE_Y0 = 440;
+// Pixels a line of text changes there, far more than rounding does; a line
+// whose speed changes from one digit to another changes fewer.
 constexpr int LINE_INK = 100;
+constexpr int SPEED_CHANGE_PIXELS = 30;
 
 // What the table folder holds: entries in order of score, and the committed
 // journal each entry's kept game is a copy of ("" for none). The scripted
@@ -156,18 +161,9 @@ int inkUnderRows(const Screenshot& shot) {
            overlayInk(shot, 0, FOOTER_Y1, OVERLAY_WIDTH, OVERLAY_HEIGHT);
 }
 
-int bottomLineInk(const Screenshot& shot) {
-    return overlayInk(shot, 0, BOTTOM_LINE_Y0, OVERLAY_WIDTH, OVERLAY_HEIGHT);
-}
-
 // A game's field; the menu's bright picture lights the walls' places too.
 bool gameShown(const Screenshot& shot) {
     return wallsShown(shot) && !menuShown(shot);
-}
-
-// A watched game: its field, and the line under it.
-bool watchShown(const Screenshot& shot) {
-    return gameShown(shot) && bottomLineInk(shot) > LINE_INK;
 }
 
 bool samePicture(const Screenshot& a, const Screenshot& b) {
@@ -235,6 +231,29 @@ class WatchWindowTest : public PlayerTest {
     }
 
     std::string settingsPath() const { return folder.file(".config") + "/" + SETTINGS_IN_CONFIG; }
+
+    // A game as a replay without the viewer's keys shows it: no line at the
+    // bottom. Taken on this test's screen before the game is started.
+    void takePlainGamePicture() {
+        GameFolder elsewhere;
+        GameProcess replay(server.display(), elsewhere,
+                           {"--replay", committedJournal("name-entry.zbj")});
+        XSession own(server.display());
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const Screenshot shot = own.grabScreen();
+                if (gameShown(shot)) {
+                    plainGame = shot;
+                }
+                return plainGame.has_value();
+            },
+            START_TIMEOUT_MS));
+    }
+
+    // A watched game: its field, and the line under it.
+    bool watchShown(const Screenshot& shot) const {
+        return plainGame && gameShown(shot) && bottomLineChange(*plainGame, shot) > LINE_INK;
+    }
     void writeSettings(const std::string& text) {
         fs::create_directories(fs::path(settingsPath()).parent_path());
         std::ofstream(settingsPath(), std::ios::binary) << text;
@@ -339,6 +358,8 @@ class WatchWindowTest : public PlayerTest {
             << run.standardOutput();
         expectCleanStandardError(run);
     }
+
+    std::optional<Screenshot> plainGame;
 };
 
 // Until an arrow is pressed the table is as it always was; then Down walks the
@@ -406,11 +427,13 @@ TEST_F(WatchWindowTest, AWatchedGameEndsBackOnTheTableFasterAtSixteenTimes) {
 TEST_F(WatchWindowTest, PauseSpeedAndEscapeWhileWatching) {
     keepGames();
     const std::string tableBefore = folder.readBytes(TABLE);
+    takePlainGamePicture();
     startGame();
     openTable();
     highlight(ROWS);
     watchHighlighted();
-    ASSERT_TRUE(waitForShot(watchShown)) << "the field and the line under it";
+    ASSERT_TRUE(waitForShot([&](const Screenshot& shot) { return watchShown(shot); }))
+        << "the field and the line under it";
     // Playing: the next brick turns from one picture to the next.
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -436,7 +459,7 @@ TEST_F(WatchWindowTest, PauseSpeedAndEscapeWhileWatching) {
         SCOPED_TRACE(key);
         const Screenshot before = grab();
         ASSERT_TRUE(tapUntil(key, TAP_MS, [&](const Screenshot& shot) {
-            return gameShown(shot) && bottomLineChange(before, shot) > LINE_INK;
+            return gameShown(shot) && bottomLineChange(before, shot) > SPEED_CHANGE_PIXELS;
         }));
     }
     ASSERT_TRUE(tapUntil("Escape", TAP_MS, tableShown));
@@ -507,7 +530,8 @@ class DemoWindowTest : public WatchWindowTest {
     // A demo's game with its line ended by the key: the menu is back with its
     // highlight on `entry`, and for a while nothing else comes.
     void expectDemoEndedBy(const char* key, int entry) {
-        ASSERT_TRUE(waitForShot(watchShown)) << "the game and its demo line";
+        ASSERT_TRUE(waitForShot([&](const Screenshot& shot) { return watchShown(shot); }))
+            << "the game and its demo line";
         x->tap(key, TAP_MS);
         ASSERT_TRUE(waitForShot(menuShown)) << key << " ends the demo";
         EXPECT_FALSE(waitUntil([&] { return !menuShown(grab()); }, 3000))
@@ -552,6 +576,7 @@ TEST_F(DemoWindowTest, AnIdleMenuPlaysTheBestKeptGameAndComesBackAsItWas) {
 
 TEST_F(DemoWindowTest, WithoutAKeptGameTheShippedDemoPlaysUntilAKeyThatDoesNothingElse) {
     ASSERT_TRUE(folder.exists(DEMO_JOURNAL)) << "a demo ships with the game's files";
+    takePlainGamePicture();
     startGame();
     // On the high scores, where a Return taken by the menu would open the table.
     ASSERT_TRUE(tapUntil("Down", TAP_MS,
@@ -588,8 +613,8 @@ TEST_F(DemoWindowTest, NothingToShowKeepsTheMenu) {
     quitFromMenu();
 }
 
-// --replay answers the viewer's keys: P stops its picture, and four taps of
-// Right bring its end far sooner than the recorded pace.
+// --replay answers the viewer's keys: P stops its picture and brings the
+// line, and four taps of Right bring its end far sooner than the recorded pace.
 TEST_F(WatchWindowTest, ReplayAnswersTheWatchingKeys) {
     const std::string journal = committedJournal("name-entry.zbj");
     const auto replayMs = [&](bool faster) {
@@ -599,10 +624,13 @@ TEST_F(WatchWindowTest, ReplayAnswersTheWatchingKeys) {
         const auto start = Clock::now();
         EXPECT_TRUE(waitForShot(gameShown, START_TIMEOUT_MS)) << game->standardOutput();
         if (faster) {
+            const Screenshot beforeKeys = grab();
             EXPECT_TRUE(tapUntil("p", TAP_MS, [&](const Screenshot& a) {
                 pause(1500);
                 return samePicture(a, grab());
             })) << "P stops the replay's picture";
+            EXPECT_GT(bottomLineChange(beforeKeys, grab()), LINE_INK)
+                << "the line shows once the viewer's keys are used";
             tap("p");
             for (int i = 0; i < 4; ++i) {
                 tap("Right");
