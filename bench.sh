@@ -13,20 +13,43 @@ frames=${FRAMES:-200}
 idle_seconds=${IDLE_SECONDS:-5}
 pacing_seconds=${PACING_SECONDS:-5}
 rounds=${ROUNDS:-60}
+# Watching a committed journal's game at 16x (four doublings), this many times a run.
+watch_repeats=${WATCH_REPEATS:-2}
+watch_journal=$PWD/tests/journals/row-clears.zbj
 build=build-bench
+# The menu left alone this long plays a demo: the idle figures (the process
+# bench's second of settling and its idle time; the journal bench's five
+# seconds of start and its idle time) are all taken before it would start.
+demo_after_seconds=30
+if awk -v a="$idle_seconds" -v b="${JOURNAL_SECONDS:-20}" -v d="$demo_after_seconds" \
+  'BEGIN { exit !(a + 1 >= d - 2 || b + 5 >= d - 2) }'; then
+  echo "IDLE_SECONDS + 1 and JOURNAL_SECONDS + 5 must stay under $((demo_after_seconds - 2)):" \
+    "an idle menu plays a demo after $demo_after_seconds s" >&2
+  exit 2
+fi
 screen_width=1024
 screen_height=768
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)" \
   --target zorblax zorblax_frame_bench zorblax_process_bench zorblax_glut_floor \
-  zorblax_pacing_bench zorblax_rounds_bench >/dev/null
+  zorblax_pacing_bench zorblax_rounds_bench zorblax_watch_bench >/dev/null
 game=$PWD/$build/zorblax
 floor=$PWD/$build/tools/bench/zorblax_glut_floor
 frame_bench=$PWD/$build/tools/bench/zorblax_frame_bench
 process_bench=$PWD/$build/tools/bench/zorblax_process_bench
 pacing_bench=$PWD/$build/tools/bench/zorblax_pacing_bench
 rounds_bench=$PWD/$build/tools/bench/zorblax_rounds_bench
+watch_bench=$PWD/$build/tools/bench/zorblax_watch_bench
+
+# A two-core machine without a GPU: the watch bench pinned to two cores, and
+# llvmpipe drawing with two threads as it would there. Its settings (music on,
+# as a player's first start has it) are its own, never the machine's user's.
+two_cores=(taskset -c 0,1)
+watch() {
+  (cd "$work/data" && XDG_CONFIG_HOME=$work/watch-config LP_NUM_THREADS=2 "${boost[@]}" \
+    "${two_cores[@]}" "$watch_bench" "$watch_journal" 4 "$watch_repeats") | awk '$1 ~ /^watch_/'
+}
 
 # Other work on the machine slows every figure down; as root, the server and the
 # measured programs run ahead of it (the game inherits this from its starter).
@@ -53,7 +76,7 @@ unset GALLIUM_DRIVER LP_NUM_THREADS
 
 # The game's own files, by name: the build links exactly those into game-files/
 # (cmake/GameFiles.cmake), never a player's file that may sit beside them in data/.
-mkdir "$work/data"
+mkdir "$work/data" "$work/watch-config"
 cp -L "$build"/game-files/* "$work/data/"
 
 renderer=$(cd "$work/data" && "$frame_bench" 64 48 1 | sed -n 's/^renderer //p')
@@ -62,7 +85,8 @@ echo "Renderer: $renderer; screen ${screen_width} x ${screen_height}; $(nproc) c
 if awk '{ exit !($1 > 1.0) }' /proc/loadavg; then
   echo "Warning: the machine is busy (load average above 1); every figure will come out slower."
 fi
-echo "Measuring: $runs runs of everything, $frames frames per field, ${idle_seconds} s of idle menu."
+echo "Measuring: $runs runs of everything, $frames frames per field, ${idle_seconds} s of idle menu" \
+  "(no demo before ${demo_after_seconds} s), $watch_repeats watches at 16x."
 
 progress() {
   if [[ -t 1 ]]; then printf '\r%-30s\r' "$1"; fi
@@ -86,6 +110,7 @@ for run in $(seq "$runs"); do
     awk '$1 ~ /^(credits|full_field|paused)_/' | bench_record
   # The floor: the same measurement of a bare GLUT program, no game started.
   "${boost[@]}" "$process_bench" "$floor" "$work/data" "$idle_seconds" 0 | sed 's/^/floor_/' | bench_record
+  watch | bench_record
 done
 progress ""
 
@@ -114,6 +139,7 @@ for run in $(seq "$runs"); do
     awk '$1 ~ /^(credits|full_field|paused)_/ { print "hd_" $0 }' | bench_record
   "${boost[@]}" "$process_bench" "$floor" "$work/data" "$idle_seconds" 0 | sed 's/^/hd_floor_/' |
     bench_record
+  watch | sed 's/^/hd_/' | bench_record
 done
 progress ""
 
@@ -144,6 +170,8 @@ size_rows() {
   bench_row "${p}process_game_cpu_percent" "A game just started, the game process, CPU" % "" ""
   bench_row "${p}full_field_fps" "Game with a full field, in-process, fps" fps 57-63 within
   bench_row "${p}full_field_cpu_percent" "Game with a full field, in-process, CPU" % "" ""
+  bench_row "${p}watch_fps" "Watching at 16x, two cores, frames shown/s" fps 57-63 within
+  bench_row "${p}watch_cpu_percent" "  its CPU (one core is 100 %, two 200 %)" % "" ""
   bench_row "${p}peak_rss_mb" "Peak resident memory (VmHWM)" MB "$(plus "$floor_peak" 26)" "<="
   bench_row "${p}floor_peak_rss_mb" "  bare GLUT program: peak resident memory" MB "" ""
 }
