@@ -70,11 +70,14 @@ std::string lineText(const Viewer& viewer) {
 }
 
 // Stands over every frame shown while watching.
+// --replay's frames draw it empty until the viewer's keys are used: they look
+// as they always have, and a pause has the frame's own pixels to write over.
 void drawLine() {
-    if (current == nullptr || (current->ownReplay && !current->keysUsed) || !watch::showsFrame()) {
+    if (current == nullptr || !watch::showsFrame()) {
         return;
     }
-    drawWatchLine(lineText(*current).c_str());
+    const bool hidden = current->ownReplay && !current->keysUsed;
+    drawWatchLine(hidden ? "" : lineText(*current).c_str());
 }
 
 // A name as the table shows it, without the blanks that fill its field.
