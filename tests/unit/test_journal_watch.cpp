@@ -570,6 +570,53 @@ TEST(JournalWatchTest, WatchesNestToTheirDepth) {
         << "level 1 went another way without its watch";
 }
 
+// A menu's demo: the same journal watched again and again, kept once in the
+// run's journal, and watched again from it when the run is replayed.
+int watchTwice(const std::string& dir) {
+    std::string table;
+    journal::passTableRead(table, noTable);
+    for (int time = 0; time < 3; ++time) {
+        watch::setUnseen(true);
+        frames(1);
+        watchLevelBelow(dir, 1);
+    }
+    std::printf("%s", trace.c_str());
+    return journal::endOfRun(0);
+}
+
+TEST(JournalWatchTest, AJournalWatchedAgainIsKeptOnce) {
+    TempDirectory folder("zorblax-watch-again");
+    const std::string dir = folder.path();
+    ASSERT_EQ(recordLevel(dir, 0, dir + "/trace-0"), 0);
+    const std::string watchedBytes = readFileBytes(levelPath(dir, 0));
+    const std::string run = dir + "/run.zbj";
+    const ChildEnd recorded = inChild([&] {
+        journal::startRecording(run, "test");
+        return watchTwice(dir);
+    });
+    EXPECT_EQ(recorded.status, 0);
+    const std::string watched = readFileBytes(dir + "/trace-0");
+    std::size_t seen = 0;
+    for (std::size_t at = recorded.said.find(watched); at != std::string::npos;
+         at = recorded.said.find(watched, at + 1)) {
+        ++seen;
+    }
+    EXPECT_EQ(seen, 3u) << recorded.said;
+    const std::string runBytes = readFileBytes(run);
+    const std::size_t first = runBytes.find(watchedBytes);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(runBytes.find(watchedBytes, first + 1), std::string::npos) << "kept once";
+
+    ASSERT_EQ(::unlink(levelPath(dir, 0).c_str()), 0);
+    const ChildEnd replayed = inChild([&] {
+        journal::sendVerdictsTo(nullptr);
+        journal::startReplay(run, true);
+        return watchTwice(dir);
+    });
+    EXPECT_EQ(replayed.status, 0);
+    EXPECT_EQ(replayed.said, recorded.said);
+}
+
 // The pace, by a fake live clock that only sleeps move on.
 struct PaceClock {
     std::uint32_t now = 50000;
