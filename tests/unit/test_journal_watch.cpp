@@ -393,7 +393,8 @@ TEST(JournalWatchTest, AFileThatCannotBeWatchedSaysWhyAndChangesNothingAndReplay
 std::string runFlags() {
     return std::string(journal::recording() ? "recording" : "-") + " " +
            (journal::replaying() ? "replaying" : "-") + " " +
-           (journal::verifying() ? "verifying" : "-") + " " + (watch::active() ? "watching" : "-");
+           (journal::verifying() ? "verifying" : "-") + " " + (watch::active() ? "watching" : "-") +
+           (journal::recordsTheRun() ? " (its own recorded)" : "");
 }
 
 bool touchedAFile = false;
@@ -441,10 +442,10 @@ TEST(JournalWatchTest, AWatchedRunIsAReplayThatTouchesNoFileAndTheRunsEndEndsIt)
         return watchAndEndInTheMiddle(dir);
     });
     EXPECT_EQ(recorded.status, 0);
-    EXPECT_EQ(recorded.said, "before: recording - - -\n"
-                             "watching: - replaying - watching\n"
+    EXPECT_EQ(recorded.said, "before: recording - - - (its own recorded)\n"
+                             "watching: - replaying - watching (its own recorded)\n"
                              "kept a copy: 0 0, touched a file: 0\n"
-                             "after: recording - - -\n");
+                             "after: recording - - - (its own recorded)\n");
     journalFormat::Journal journal;
     ASSERT_EQ(journalFormat::readJournal(readFileBytes(run), journal), ReadStatus::Ok)
         << "closed whole though a watch ran";
@@ -506,8 +507,8 @@ TEST(JournalWatchTest, ADifferenceEndsTheWatchAndTheRunGoesOnAsItsOwn) {
     });
     EXPECT_EQ(recorded.status, 0);
     EXPECT_EQ(recorded.said.rfind("1 the run differs at record ", 0), 0u) << recorded.said;
-    EXPECT_NE(recorded.said.find(
-                  ", the run made a read of the high-score table\nagain: 1\nrecording - - -\n"),
+    EXPECT_NE(recorded.said.find(", the run made a read of the high-score table\nagain: "
+                                 "1\nrecording - - - (its own recorded)\n"),
               std::string::npos)
         << recorded.said;
     // The run's frames after the watch are live, and in its journal.
@@ -519,7 +520,7 @@ TEST(JournalWatchTest, ADifferenceEndsTheWatchAndTheRunGoesOnAsItsOwn) {
         return watchAnotherWay(dir);
     });
     EXPECT_EQ(replayed.status, 0) << replayed.said;
-    const std::string flagsRecorded = "recording - - -";
+    const std::string flagsRecorded = "recording - - - (its own recorded)";
     std::string expected = recorded.said;
     expected.replace(expected.find(flagsRecorded), flagsRecorded.size(), "- replaying verifying -");
     EXPECT_EQ(replayed.said, expected);
