@@ -38,6 +38,9 @@ int startReplay(const std::string& path, bool verify);
 bool recording();
 bool replaying();
 bool verifying();
+// Whether the run's own journal is being written, a watch running or not: for
+// an end that must close it itself, without exit()'s handlers.
+bool recordsTheRun();
 
 // What a replay found once it ended (or its journal could not be read): the
 // status it ends with, and its line without the journal's name and ": " (for

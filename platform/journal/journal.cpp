@@ -72,6 +72,10 @@ bool replaying() {
     return replayer != nullptr || watch::active();
 }
 
+bool recordsTheRun() {
+    return recorder != nullptr;
+}
+
 bool verifying() {
     return replayer != nullptr && verifyOnly;
 }
