@@ -104,8 +104,7 @@ bool takeViewerKeys(Viewer& viewer) {
     const bool slower = viewer.slowerKey.pressed();
     if (watch::viewerKeyDown(VK_ESCAPE)) {
         if (viewer.ownReplay) {
-            // The viewer of --replay leaves as the close button would.
-            std::exit(journal::endOfRun(EXIT_SUCCESS));
+            std::exit(journal::endOfWatchedReplay());
         }
         endWatch(WatchResult::End::Stopped);
     }
@@ -151,8 +150,7 @@ void viewerFrame() {
         return;
     }
     Viewer& viewer = *current;
-    const int stride =
-        viewer.unseen ? UNSEEN_FRAMES_PER_POLL : 1 << std::max(0, watch::speed());
+    const int stride = viewer.unseen ? UNSEEN_FRAMES_PER_POLL : 1 << std::max(0, watch::speed());
     if (++viewer.framesSincePoll < stride) {
         return;
     }

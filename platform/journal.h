@@ -91,5 +91,8 @@ bool keepCopy(const std::string& path);
 // without a word, then a recording is closed, a replay checks that its
 // journal is used up. Returns the status to exit with.
 int endOfRun(int status);
+// The viewer of a replay (--replay FILE, not --verify) ends it before its end:
+// its line says so, nothing is checked, and the status to exit with is 0.
+int endOfWatchedReplay();
 
 } // namespace journal

@@ -145,6 +145,11 @@ bool keepCopy(const std::string& path) {
     return recording() && recorder->keepCopy(path);
 }
 
+int endOfWatchedReplay() {
+    dropWatches();
+    return replayer != nullptr ? replayer->stoppedByViewer() : endOfRun(EXIT_SUCCESS);
+}
+
 int endOfRun(int status) {
     // Whatever watch runs, it is the run that ends: its own journal is closed
     // or checked.
