@@ -119,6 +119,26 @@ TEST_F(TableDrawingTest, HighlightedRowIsDrawnInTheMarkedColourAndOnlyIt) {
     EXPECT_EQ(differingPixels(tableShown(), plain), 0) << "without the highlight as it was";
 }
 
+TEST_F(TableDrawingTest, WithoutAHighlightTheTableTakesTheColourLeftSetAsItAlwaysHas) {
+    const Screenshot white = tableShown();
+    constexpr float LEFT_SET[] = {0.2f, 1.0f, 0.6f};
+    glColor3f(LEFT_SET[0], LEFT_SET[1], LEFT_SET[2]);
+    const Screenshot tinted = tableShown();
+    glColor3f(1.0f, 1.0f, 1.0f);
+    int wrong = 0;
+    for (int y = 0; y < white.height(); ++y) {
+        for (int x = 0; x < white.width(); ++x) {
+            const Rgb w = white.pixel(x, y);
+            const Rgb t = tinted.pixel(x, y);
+            wrong += near(t.r, w.r * LEFT_SET[0]) && near(t.g, w.g * LEFT_SET[1]) &&
+                             near(t.b, w.b * LEFT_SET[2])
+                         ? 0
+                         : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(TableDrawingTest, LineIsDrawnBetweenTheRowsAndTheFooterUntilTheTableIsReset) {
     const Screenshot plain = tableShown();
     sayOnTable("The game is missing");
