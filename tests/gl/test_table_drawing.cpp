@@ -1,6 +1,7 @@
 // The high-score table's picture in a real OpenGL window: the highlighted
 // entry's row in the marked colour and nothing else changed, the line under
 // the entries, and the table drawn again as soon as either changes.
+#include "app/shell.h"
 #include "frontend/high_scores.h"
 #include "frontend/kept_journals.h"
 #include "frontend/table_screen.h"
@@ -75,6 +76,7 @@ class TableDrawingTest : public ::testing::Test {
         resetTable();
         glColor3f(1.0f, 1.0f, 1.0f);
         pumpWindowEvents();
+        reshape(GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT);
     }
 
     void TearDown() override {
