@@ -25,18 +25,8 @@ bool handleDesktopKeys() {
     }
     const bool musicToggled = musicKey.pressed();
     const bool fullScreenToggled = fullScreenKey.pressed();
-    if (watch::active()) {
+    if ((!musicToggled && !fullScreenToggled) || watch::active()) {
         return false;
-    }
-    switchDesktop(musicToggled, fullScreenToggled);
-    return musicToggled;
-}
-
-void switchDesktop(bool music, bool fullScreen) {
-    const bool musicToggled = music;
-    const bool fullScreenToggled = fullScreen;
-    if (!musicToggled && !fullScreenToggled) {
-        return;
     }
     settings::Settings changed = settings::current();
     if (musicToggled) {
@@ -55,4 +45,5 @@ void switchDesktop(bool music, bool fullScreen) {
     if (musicToggled) {
         applySoundSettings();
     }
+    return musicToggled;
 }
