@@ -560,8 +560,8 @@ void expectCheckpointsInPlace(const Journal& journal) {
         if (record.type == Record::Type::Checkpoint) {
             ++checkpoints;
             ASSERT_EQ(calls, checkpoints * interval) << "checkpoint " << checkpoints;
-        } else if (record.type != Record::Type::TableRead) {
-            ++calls;
+        } else if (record.type != Record::Type::TableRead && record.type != Record::Type::File) {
+            ++calls; // a read of a file comes between calls and is none
         }
     }
     calls += journal.trailingCalls;
