@@ -92,8 +92,10 @@ std::string shownName(const HighScoreEntry& entry) {
     throw watch::Ended{};
 }
 
-// The viewer's keys, every poll in the same order whatever the answers.
-// Returns whether a pause key was pressed.
+// The viewer's keys, every poll in the same order whatever the answers. The
+// order and the set are part of every journal that watched (a committed one
+// among them): a new viewer key must come as the table's keys did, as a new
+// virtual key that such a journal answers up. Returns whether a pause key was pressed.
 bool takeViewerKeys(Viewer& viewer) {
     if (viewer.request.demo && watch::viewerKeyDown(VK_ANY_INPUT)) {
         endWatch(WatchResult::End::KeyPressed);
