@@ -444,11 +444,14 @@ TEST_F(WatchWindowTest, PauseSpeedAndEscapeWhileWatching) {
         SCREEN_TIMEOUT_MS));
     for (const char* resume : {"p", "space"}) {
         SCOPED_TRACE(resume);
-        // Paused: two pictures a second and a half apart are the same.
+        // Paused: two pictures a second and a half apart are the same, and
+        // the line says so instead of the speed.
+        const Screenshot playing = grab();
         ASSERT_TRUE(tapUntil("p", TAP_MS, [&](const Screenshot& a) {
             pause(1500);
             return samePicture(a, grab());
         }));
+        EXPECT_GT(bottomLineChange(playing, grab()), SPEED_CHANGE_PIXELS);
         ASSERT_TRUE(tapUntil(resume, TAP_MS, [&](const Screenshot& a) {
             pause(300);
             return !samePicture(a, grab()) && gameShown(a);
