@@ -70,11 +70,14 @@ std::string lineText(const Viewer& viewer) {
 }
 
 // Stands over every frame shown while watching.
+// --replay's frames draw it empty until the viewer's keys are used: they look
+// as they always have, and a pause has the frame's own pixels to write over.
 void drawLine() {
-    if (current == nullptr || (current->ownReplay && !current->keysUsed) || !watch::showsFrame()) {
+    if (current == nullptr || !watch::showsFrame()) {
         return;
     }
-    drawWatchLine(lineText(*current).c_str());
+    const bool hidden = current->ownReplay && !current->keysUsed;
+    drawWatchLine(hidden ? "" : lineText(*current).c_str());
 }
 
 // A name as the table shows it, without the blanks that fill its field.
@@ -101,8 +104,7 @@ bool takeViewerKeys(Viewer& viewer) {
     const bool slower = viewer.slowerKey.pressed();
     if (watch::viewerKeyDown(VK_ESCAPE)) {
         if (viewer.ownReplay) {
-            // The viewer of --replay leaves as the close button would.
-            std::exit(journal::endOfRun(EXIT_SUCCESS));
+            std::exit(journal::endOfWatchedReplay());
         }
         endWatch(WatchResult::End::Stopped);
     }
@@ -148,8 +150,7 @@ void viewerFrame() {
         return;
     }
     Viewer& viewer = *current;
-    const int stride =
-        viewer.unseen ? UNSEEN_FRAMES_PER_POLL : 1 << std::max(0, watch::speed());
+    const int stride = viewer.unseen ? UNSEEN_FRAMES_PER_POLL : 1 << std::max(0, watch::speed());
     if (++viewer.framesSincePoll < stride) {
         return;
     }

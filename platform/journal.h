@@ -38,6 +38,9 @@ int startReplay(const std::string& path, bool verify);
 bool recording();
 bool replaying();
 bool verifying();
+// Whether the run's own journal is being written, a watch running or not: for
+// an end that must close it itself, without exit()'s handlers.
+bool recordsTheRun();
 
 // What a replay found once it ended (or its journal could not be read): the
 // status it ends with, and its line without the journal's name and ": " (for
@@ -88,5 +91,8 @@ bool keepCopy(const std::string& path);
 // without a word, then a recording is closed, a replay checks that its
 // journal is used up. Returns the status to exit with.
 int endOfRun(int status);
+// The viewer of a replay (--replay FILE, not --verify) ends it before its end:
+// its line says so, nothing is checked, and the status to exit with is 0.
+int endOfWatchedReplay();
 
 } // namespace journal

@@ -105,8 +105,8 @@ void drawCaption(const Caption& caption) {
     glPushMatrix();
     setFlatDrawing();
 
-    // The band in a projection of its own; the text pushes its own after it,
-    // so the projection stack never holds more than the one the game allows for.
+    // The band in a projection of its own, popped before the text pushes its
+    // own: OpenGL promises a projection stack only two deep.
     pushOrthoProjection(0, 0, OVERLAY_WIDTH, OVERLAY_HEIGHT);
     glColor4f(0.0f, 0.0f, 0.0f, BAND_ALPHA);
     glBegin(GL_QUADS);
@@ -188,6 +188,7 @@ void drawWatchLine(const char* text) {
         lastFrame = {};
         return;
     }
+    // Kept on every frame: a paused watch has no other copy of the picture shown.
     lastFrame = {strip, readArea(strip)};
     glPushAttrib(GL_COLOR_BUFFER_BIT);
     glDrawBuffer(GL_BACK);

@@ -72,6 +72,10 @@ bool replaying() {
     return replayer != nullptr || watch::active();
 }
 
+bool recordsTheRun() {
+    return recorder != nullptr;
+}
+
 bool verifying() {
     return replayer != nullptr && verifyOnly;
 }
@@ -139,6 +143,11 @@ void noteGameEnd(std::int32_t score) {
 
 bool keepCopy(const std::string& path) {
     return recording() && recorder->keepCopy(path);
+}
+
+int endOfWatchedReplay() {
+    dropWatches();
+    return replayer != nullptr ? replayer->stoppedByViewer() : endOfRun(EXIT_SUCCESS);
 }
 
 int endOfRun(int status) {

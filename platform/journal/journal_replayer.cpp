@@ -293,6 +293,14 @@ std::string JournalReplayer::differenceAtEnd() const {
     return "";
 }
 
+int JournalReplayer::stoppedByViewer() {
+    if (!runOver) {
+        runOver = true;
+        ::journal::giveVerdict(name, EXIT_SUCCESS, "stopped by its viewer before its end", true);
+    }
+    return EXIT_SUCCESS;
+}
+
 int JournalReplayer::endOfRun(int status) {
     if (runOver) {
         return status;

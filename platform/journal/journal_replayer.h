@@ -41,6 +41,9 @@ class JournalReplayer {
     // The run ends itself with `status`: the journal must be used up, and its
     // trailer must match. Prints the result line; returns the status to exit with.
     int endOfRun(int status);
+    // The viewer of a replay stopped it before its end: nothing is checked,
+    // and its line says so. Returns 0.
+    int stoppedByViewer();
 
   private:
     using CallKind = journalFormat::CallKind;

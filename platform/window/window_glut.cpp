@@ -231,7 +231,7 @@ void endIfWindowLost() {
 int onXConnectionLost(Display* display) {
     std::printf("Lost the connection to the X display %s\n", DisplayString(display));
     std::fflush(stdout);
-    if (journal::recording()) {
+    if (journal::recordsTheRun()) {
         journal::endOfRun(EXIT_FAILURE);
     }
     std::_Exit(EXIT_FAILURE);

@@ -1,6 +1,7 @@
 // The high-score table's picture in a real OpenGL window: the highlighted
 // entry's row in the marked colour and nothing else changed, the line under
 // the entries, and the table drawn again as soon as either changes.
+#include "app/shell.h"
 #include "frontend/high_scores.h"
 #include "frontend/kept_journals.h"
 #include "frontend/table_screen.h"
@@ -75,6 +76,7 @@ class TableDrawingTest : public ::testing::Test {
         resetTable();
         glColor3f(1.0f, 1.0f, 1.0f);
         pumpWindowEvents();
+        reshape(GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT);
     }
 
     void TearDown() override {
@@ -117,6 +119,26 @@ TEST_F(TableDrawingTest, HighlightedRowIsDrawnInTheMarkedColourAndOnlyIt) {
     }
     tableScreen.highlighted = NO_PLACE;
     EXPECT_EQ(differingPixels(tableShown(), plain), 0) << "without the highlight as it was";
+}
+
+TEST_F(TableDrawingTest, WithoutAHighlightTheTableTakesTheColourLeftSetAsItAlwaysHas) {
+    const Screenshot white = tableShown();
+    constexpr float LEFT_SET[] = {0.2f, 1.0f, 0.6f};
+    glColor3f(LEFT_SET[0], LEFT_SET[1], LEFT_SET[2]);
+    const Screenshot tinted = tableShown();
+    glColor3f(1.0f, 1.0f, 1.0f);
+    int wrong = 0;
+    for (int y = 0; y < white.height(); ++y) {
+        for (int x = 0; x < white.width(); ++x) {
+            const Rgb w = white.pixel(x, y);
+            const Rgb t = tinted.pixel(x, y);
+            wrong += near(t.r, w.r * LEFT_SET[0]) && near(t.g, w.g * LEFT_SET[1]) &&
+                             near(t.b, w.b * LEFT_SET[2])
+                         ? 0
+                         : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(TableDrawingTest, LineIsDrawnBetweenTheRowsAndTheFooterUntilTheTableIsReset) {

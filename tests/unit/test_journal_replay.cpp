@@ -350,3 +350,31 @@ TEST(JournalRecorderTest, AJournalThatCannotBeWrittenIsSaidAndNoFileIsHarmed) {
 }
 
 } // namespace
+
+namespace {
+
+// A replay its viewer stopped half-way is neither checked nor called a
+// difference, and the calls of the process's end that follow find no journal.
+TEST(JournalReplayTest, AReplayItsViewerStopsEndsWithItsOwnLineAndStatusZero) {
+    JournalWriter writer;
+    for (std::uint32_t frame = 0; frame < 4; ++frame) {
+        menuFrame(writer, 100 + 17 * frame);
+    }
+    const Journal journal = decoded(writer, {{300}, tableDigest("table")});
+    JournalReplayer replayer("j.zbj", journal, true);
+    std::string table;
+    replayer.tableRead(table);
+    menuCalls(replayer, 7);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(replayer.stoppedByViewer(), 0);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(said, "j.zbj: stopped by its viewer before its end\n");
+    EXPECT_EQ(journal::verdict().status, 0);
+    // Destructors at exit may still poll: answered, with no word and no exit.
+    menuCalls(replayer, 40);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(replayer.endOfRun(0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+} // namespace

@@ -393,7 +393,8 @@ TEST(JournalWatchTest, AFileThatCannotBeWatchedSaysWhyAndChangesNothingAndReplay
 std::string runFlags() {
     return std::string(journal::recording() ? "recording" : "-") + " " +
            (journal::replaying() ? "replaying" : "-") + " " +
-           (journal::verifying() ? "verifying" : "-") + " " + (watch::active() ? "watching" : "-");
+           (journal::verifying() ? "verifying" : "-") + " " + (watch::active() ? "watching" : "-") +
+           (journal::recordsTheRun() ? " (its own recorded)" : "");
 }
 
 bool touchedAFile = false;
@@ -441,10 +442,10 @@ TEST(JournalWatchTest, AWatchedRunIsAReplayThatTouchesNoFileAndTheRunsEndEndsIt)
         return watchAndEndInTheMiddle(dir);
     });
     EXPECT_EQ(recorded.status, 0);
-    EXPECT_EQ(recorded.said, "before: recording - - -\n"
-                             "watching: - replaying - watching\n"
+    EXPECT_EQ(recorded.said, "before: recording - - - (its own recorded)\n"
+                             "watching: - replaying - watching (its own recorded)\n"
                              "kept a copy: 0 0, touched a file: 0\n"
-                             "after: recording - - -\n");
+                             "after: recording - - - (its own recorded)\n");
     journalFormat::Journal journal;
     ASSERT_EQ(journalFormat::readJournal(readFileBytes(run), journal), ReadStatus::Ok)
         << "closed whole though a watch ran";
@@ -506,8 +507,8 @@ TEST(JournalWatchTest, ADifferenceEndsTheWatchAndTheRunGoesOnAsItsOwn) {
     });
     EXPECT_EQ(recorded.status, 0);
     EXPECT_EQ(recorded.said.rfind("1 the run differs at record ", 0), 0u) << recorded.said;
-    EXPECT_NE(recorded.said.find(
-                  ", the run made a read of the high-score table\nagain: 1\nrecording - - -\n"),
+    EXPECT_NE(recorded.said.find(", the run made a read of the high-score table\nagain: "
+                                 "1\nrecording - - - (its own recorded)\n"),
               std::string::npos)
         << recorded.said;
     // The run's frames after the watch are live, and in its journal.
@@ -519,7 +520,7 @@ TEST(JournalWatchTest, ADifferenceEndsTheWatchAndTheRunGoesOnAsItsOwn) {
         return watchAnotherWay(dir);
     });
     EXPECT_EQ(replayed.status, 0) << replayed.said;
-    const std::string flagsRecorded = "recording - - -";
+    const std::string flagsRecorded = "recording - - - (its own recorded)";
     std::string expected = recorded.said;
     expected.replace(expected.find(flagsRecorded), flagsRecorded.size(), "- replaying verifying -");
     EXPECT_EQ(replayed.said, expected);
@@ -568,6 +569,53 @@ TEST(JournalWatchTest, WatchesNestToTheirDepth) {
               std::to_string(watch::MAX_DEPTH) + " 0\n");
     EXPECT_NE(tooDeep.said.find("ended 1 the run differs"), std::string::npos)
         << "level 1 went another way without its watch";
+}
+
+// A menu's demo: the same journal watched again and again, kept once in the
+// run's journal, and watched again from it when the run is replayed.
+int watchTwice(const std::string& dir) {
+    std::string table;
+    journal::passTableRead(table, noTable);
+    for (int time = 0; time < 3; ++time) {
+        watch::setUnseen(true);
+        frames(1);
+        watchLevelBelow(dir, 1);
+    }
+    std::printf("%s", trace.c_str());
+    return journal::endOfRun(0);
+}
+
+TEST(JournalWatchTest, AJournalWatchedAgainIsKeptOnce) {
+    TempDirectory folder("zorblax-watch-again");
+    const std::string dir = folder.path();
+    ASSERT_EQ(recordLevel(dir, 0, dir + "/trace-0"), 0);
+    const std::string watchedBytes = readFileBytes(levelPath(dir, 0));
+    const std::string run = dir + "/run.zbj";
+    const ChildEnd recorded = inChild([&] {
+        journal::startRecording(run, "test");
+        return watchTwice(dir);
+    });
+    EXPECT_EQ(recorded.status, 0);
+    const std::string watched = readFileBytes(dir + "/trace-0");
+    std::size_t seen = 0;
+    for (std::size_t at = recorded.said.find(watched); at != std::string::npos;
+         at = recorded.said.find(watched, at + 1)) {
+        ++seen;
+    }
+    EXPECT_EQ(seen, 3u) << recorded.said;
+    const std::string runBytes = readFileBytes(run);
+    const std::size_t first = runBytes.find(watchedBytes);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(runBytes.find(watchedBytes, first + 1), std::string::npos) << "kept once";
+
+    ASSERT_EQ(::unlink(levelPath(dir, 0).c_str()), 0);
+    const ChildEnd replayed = inChild([&] {
+        journal::sendVerdictsTo(nullptr);
+        journal::startReplay(run, true);
+        return watchTwice(dir);
+    });
+    EXPECT_EQ(replayed.status, 0);
+    EXPECT_EQ(replayed.said, recorded.said);
 }
 
 // The pace, by a fake live clock that only sleeps move on.
