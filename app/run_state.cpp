@@ -62,6 +62,7 @@ void RunState::restore(const settings::Settings& settingsNow) const {
     previewAngle = previewSpin;
     highScores = table;
     tableScreen = tableVisit;
+    gameRunner.discard();
     gameRunner.restoreLastGameStats(lastGame);
     settings::change(settingsNow);
 }

@@ -44,6 +44,11 @@ struct Viewer {
     KeyPress spaceKey{VK_SPACE, viewerKeyDown};
     KeyPress fasterKey{VK_RIGHT, viewerKeyDown};
     KeyPress slowerKey{VK_LEFT, viewerKeyDown};
+    KeyPress musicKey{VK_M, viewerKeyDown};
+    KeyPress fullScreenKey{VK_F11, viewerKeyDown};
+    // The viewer's own M and F11 while watching: kept once the watch is over.
+    bool musicSwitched = false;
+    bool fullScreenSwitched = false;
 };
 
 // The innermost viewer; a watched run that watches nests its own inside.
@@ -102,11 +107,19 @@ bool takeViewerKeys(Viewer& viewer) {
     const bool spacePressed = viewer.spaceKey.pressed();
     const bool faster = viewer.fasterKey.pressed();
     const bool slower = viewer.slowerKey.pressed();
+    const bool music = viewer.musicKey.pressed();
+    const bool fullScreen = viewer.fullScreenKey.pressed();
     if (watch::viewerKeyDown(VK_ESCAPE)) {
         if (viewer.ownReplay) {
             std::exit(journal::endOfWatchedReplay());
         }
         endWatch(WatchResult::End::Stopped);
+    }
+    if (!viewer.ownReplay) {
+        // --replay's own run answers M and F11 as it recorded them.
+        switchDesktop(music, fullScreen);
+        viewer.musicSwitched = viewer.musicSwitched != music;
+        viewer.fullScreenSwitched = viewer.fullScreenSwitched != fullScreen;
     }
     if (faster || slower) {
         viewer.keysUsed = true;
@@ -201,9 +214,17 @@ WatchResult watchGame(const WatchRequest& request) {
             result.problem = "this game cannot be played: " + ended.why;
         }
     }
-    // Put back while the watch still answers, so that nothing is saved.
+    // Put back while the watch still answers, so that nothing is saved; then
+    // the viewer's own M and F11 are saved as they would have been anywhere.
     before.restore(before.settings());
     watch::stop();
+    settings::Settings kept = before.settings();
+    kept.musicOn = kept.musicOn != viewer.musicSwitched;
+    if (viewer.fullScreenSwitched) {
+        // A window that --windowed opened keeps the file's word unless F11 was pressed.
+        kept.fullScreen = gameWindow::isOpen() ? gameWindow::isFullScreen() : !kept.fullScreen;
+    }
+    settings::change(kept);
     watch::setUnseen(outer != nullptr && outer->unseen);
     resumeMusic();
     applySoundSettings();

@@ -25,8 +25,18 @@ bool handleDesktopKeys() {
     }
     const bool musicToggled = musicKey.pressed();
     const bool fullScreenToggled = fullScreenKey.pressed();
-    if ((!musicToggled && !fullScreenToggled) || watch::active()) {
+    if (watch::active()) {
         return false;
+    }
+    switchDesktop(musicToggled, fullScreenToggled);
+    return musicToggled;
+}
+
+void switchDesktop(bool music, bool fullScreen) {
+    const bool musicToggled = music;
+    const bool fullScreenToggled = fullScreen;
+    if (!musicToggled && !fullScreenToggled) {
+        return;
     }
     settings::Settings changed = settings::current();
     if (musicToggled) {
@@ -45,5 +55,4 @@ bool handleDesktopKeys() {
     if (musicToggled) {
         applySoundSettings();
     }
-    return musicToggled;
 }

@@ -9,6 +9,9 @@
 // change is saved in the settings. Returns whether the music was turned off
 // or on (a screen that shows it draws again).
 bool handleDesktopKeys();
+// What those keys do: the music off or on, full screen or the window, or both;
+// saved in the settings (unless a journal is replayed or watched).
+void switchDesktop(bool music, bool fullScreen);
 
 // Runs at the start of every frame's handleDesktopKeys (null: nothing): the
 // viewer of a watched game takes its turn there, once per frame of the

@@ -12,6 +12,8 @@ class GameRunner {
     // One step; false once the game has ended and been discarded.
     bool advance();
     void finish();
+    // Drops a game that will not go on (a watched one its viewer stopped), with no word.
+    void discard() { game.reset(); }
 
     Game* currentGame() { return game.get(); }
     // What the last game that ended did.

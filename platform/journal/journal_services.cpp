@@ -15,18 +15,11 @@ const journal::LiveServices LIVE{liveKeyState, liveTickCount, liveSleep};
 
 } // namespace
 
-// Weak: a key back end with no screens of its own to tell (the journal bot's)
-// links without it, and its viewer's keys answer as its keys always do.
-InputScreen currentInputScreen() __attribute__((weak));
-
 namespace {
 
 // The viewer's keys answer as the watching screen has them, whatever screen
 // the watched run is on.
 std::uint16_t liveViewerKeyState(int virtualKey) {
-    if (currentInputScreen == nullptr) {
-        return liveKeyState(virtualKey);
-    }
     const InputScreen screen = currentInputScreen();
     setInputScreen(InputScreen::Watching);
     const std::uint16_t answer = liveKeyState(virtualKey);

@@ -515,6 +515,9 @@ TEST(JournalFormatTest, TheCommittedJournalsCountTheirGamesKeysAndTheThreeKinds)
     // Then the pause key, M, F11 and the window left.
     std::vector<int> pauseKeys = firstKeys;
     pauseKeys.insert(pauseKeys.end(), {0x13, 0x4D, 0x7A, 0x0E});
+    // Then the table's three keys, any input and the demo's setting.
+    std::vector<int> watchKeys = pauseKeys;
+    watchKeys.insert(watchKeys.end(), {0x3A, 0x3B, 0x3C, 0x3D, 0x3E});
     const struct {
         const char* journal;
         int version;
@@ -525,6 +528,7 @@ TEST(JournalFormatTest, TheCommittedJournalsCountTheirGamesKeysAndTheThreeKinds)
         {"row-clears.zbj", 2, firstKeys},
         {"third-format-game-to-the-top.zbj", 3, firstKeys},
         {"paused-game.zbj", 3, pauseKeys},
+        {"watched-game.zbj", 4, watchKeys},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.journal);
@@ -556,8 +560,8 @@ void expectCheckpointsInPlace(const Journal& journal) {
         if (record.type == Record::Type::Checkpoint) {
             ++checkpoints;
             ASSERT_EQ(calls, checkpoints * interval) << "checkpoint " << checkpoints;
-        } else if (record.type != Record::Type::TableRead) {
-            ++calls;
+        } else if (record.type != Record::Type::TableRead && record.type != Record::Type::File) {
+            ++calls; // a read of a file comes between calls and is none
         }
     }
     calls += journal.trailingCalls;

@@ -206,7 +206,8 @@ std::string committed(const std::string& name) {
 const char* const COMMITTED[] = {"escape-at-once.zbj",  "first-format-game-to-the-top.zbj",
                                  "game-to-the-top.zbj", "third-format-game-to-the-top.zbj",
                                  "name-entry.zbj",      "row-clears.zbj",
-                                 "four-row-clear.zbj",  "paused-game.zbj"};
+                                 "four-row-clear.zbj",  "paused-game.zbj",
+                                 "watched-game.zbj"};
 
 // Calls that follow a journal's records, for a journal made by the game whose
 // calls this test cannot make: each record's own call in its place, and a poll

@@ -268,7 +268,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // Row clears with two pauses, by the pause key and by
                     // leaving the window, and every line of the pause screen
                     // and the music key used: the first to count those keys.
-                    CommittedJournal{"paused-game.zbj", "1 game: 600"}),
+                    CommittedJournal{"paused-game.zbj", "1 game: 600"},
+                    // The row clears, then its own kept game watched from the
+                    // table, faster, paused and slower again: the first of
+                    // the fourth format, with the watched journal inside.
+                    CommittedJournal{"watched-game.zbj", "1 game: 600"}),
     [](const testing::TestParamInfo<CommittedJournal>& info) {
         return testNameOf(info.param.journal);
     });

@@ -4,14 +4,16 @@
 // the same on every machine; the keys come from the screen the game is on and,
 // in a game, from the grid: each brick is placed where placement.h says.
 //
-//   journal_bot rows|four|pause JOURNAL [GLUT options]
+//   journal_bot rows|four|pause|watch JOURNAL [GLUT options]
 //
 // rows: clears rows until ROW_GOAL are gone; four: keeps a well for an upright
 // I until one landing clears four rows; pause: plays as rows, but pauses with
 // the pause key mid-fall and changes every line of the pause screen, then
 // leaves the window (as a window system would tell) and comes back. Each then
 // stacks bricks until the game ends, types a name into the table and quits
-// from the menu.
+// from the menu. watch: plays as rows, then, before quitting, opens the
+// high-score table, watches its own game kept there (twice as fast, paused
+// once, back to its pace) and leaves the table.
 // With JOURNAL_BOT_RUN_SECONDS=S it plays on instead, game after game, until its
 // clock has run S seconds, then stacks to the top and quits: a long run to time.
 #include "placement.h"
@@ -21,9 +23,11 @@
 #include "game/game_runner.h"
 #include "platform/input_screen.h"
 #include "platform/keys/key_focus.h"
+#include "platform/keys/live_controls.h"
 #include "platform/keys/live_input.h"
 #include "platform/platform.h"
 #include "platform/settings.h"
+#include "platform/watch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +74,17 @@ const std::initializer_list<int> FIRST_PAUSE_KEYS = {
 const std::initializer_list<int> SECOND_PAUSE_KEYS = {VK_RIGHT, VK_DOWN, VK_RIGHT, VK_PAUSE};
 std::uint32_t gameStartedAt = 0;
 int pausesMade = 0;
+// The watch run: the menu's second visit opens the table, whose Down and
+// Return watch the game the first visit kept; the viewer's keys come while
+// it plays; then the table is left. The viewer's keys are polled with the
+// watching screen set for the poll alone (viewerPolling).
+bool withWatch = false;
+const std::initializer_list<int> TABLE_KEYS = {VK_TABLE_DOWN, VK_TABLE_WATCH};
+const std::initializer_list<int> VIEWER_KEYS = {VK_RIGHT, VK_PAUSE, VK_PAUSE, VK_LEFT};
+bool viewerPolling = false;
+bool watchSeen = false;
+std::deque<int> viewerScript;
+std::uint32_t nextViewerPressAt = 0;
 // 0: one game to the goal; else the length of the run by the bot's clock.
 std::uint32_t runMs = 0;
 InputScreen screen = InputScreen::Menu;
@@ -295,10 +310,42 @@ bool anyKeyHeld() {
     return false;
 }
 
+// The viewer's keys: each scripted one pressed for one poll, KEY_GAP_MS apart
+// by the clock the watch's pace reads.
+bool viewerKeyDown(int virtualKey) {
+    watchSeen = true;
+    // A paused watch reads no clock: its polls move it on, as the pause screen's do.
+    clockMs += PAUSE_POLL_MS;
+    if (viewerScript.empty() || !isDue(nextViewerPressAt) || viewerScript.front() != virtualKey) {
+        return false;
+    }
+    viewerScript.pop_front();
+    nextViewerPressAt = clockMs + 4 * KEY_GAP_MS;
+    return true;
+}
+
+// The table of the watch run's second menu visit: its keys until the watch
+// starts, then, back from it, the space bar as on any still screen.
+bool tableKeyDown(int virtualKey) {
+    if (!watchSeen) {
+        // The table reads the clock only for a key that is down.
+        clockMs += PAUSE_POLL_MS;
+        return virtualKey != VK_SPACE && scriptedKeyDown(virtualKey);
+    }
+    return virtualKey == VK_SPACE && ++stillScreenPolls > STILL_SCREEN_POLLS;
+}
+
 } // namespace
 
 std::uint16_t liveKeyState(int virtualKey) {
-    // The bot never waits for a demo, and scrolls no table.
+    if (viewerPolling) {
+        return viewerKeyDown(virtualKey) ? KEY_DOWN_BIT : 0;
+    }
+    const bool watchTable = withWatch && menuVisits == 2 && screen == InputScreen::ScoreScreen;
+    if (watchTable) {
+        return tableKeyDown(virtualKey) ? KEY_DOWN_BIT : 0;
+    }
+    // The bot never waits for a demo, and scrolls no other table.
     if (virtualKey == VK_DEMO || virtualKey == VK_TABLE_UP || virtualKey == VK_TABLE_DOWN ||
         virtualKey == VK_TABLE_WATCH) {
         return 0;
@@ -346,7 +393,24 @@ void liveSleep(std::uint32_t milliseconds) {
     clockMs += milliseconds;
 }
 
+InputScreen currentInputScreen() {
+    return screen;
+}
+
 void setInputScreen(InputScreen newScreen) {
+    // The viewer's polls set the watching screen for one poll and then the
+    // screen before it again; the watched run's own screens are its journal's.
+    if (newScreen == InputScreen::Watching) {
+        viewerPolling = true;
+        return;
+    }
+    if (viewerPolling) {
+        viewerPolling = false;
+        return;
+    }
+    if (watch::active()) {
+        return;
+    }
     // Back from a pause is the same game going on.
     const bool resumed = screen == InputScreen::Pause && newScreen == InputScreen::Game;
     const bool opened = !resumed && (!screenOpened || newScreen != screen);
@@ -360,6 +424,11 @@ void setInputScreen(InputScreen newScreen) {
         // Play is highlighted at first; Quit is three entries below it.
         if (menuVisits++ == 0 || longRunOn()) {
             loadScript({VK_RETURN});
+        } else if (withWatch && menuVisits == 2) {
+            loadScript({VK_DOWN, VK_RETURN});
+        } else if (withWatch) {
+            // Back from the table, whose entry the highlight stays on.
+            loadScript({VK_DOWN, VK_DOWN, VK_RETURN});
         } else {
             loadScript({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
         }
@@ -384,6 +453,11 @@ void setInputScreen(InputScreen newScreen) {
         break;
     case InputScreen::ScoreScreen:
         stillScreenPolls = 0;
+        if (withWatch && menuVisits == 2) {
+            loadScript(TABLE_KEYS);
+            viewerScript.assign(VIEWER_KEYS);
+            nextViewerPressAt = 0;
+        }
         break;
     case InputScreen::Watching:
         break;
@@ -400,13 +474,14 @@ void setGameDisplay(const char*) {}
 int main(int argc, char** argv) {
     const bool knownGoal =
         argc >= 3 && (std::strcmp(argv[1], "rows") == 0 || std::strcmp(argv[1], "four") == 0 ||
-                      std::strcmp(argv[1], "pause") == 0);
+                      std::strcmp(argv[1], "pause") == 0 || std::strcmp(argv[1], "watch") == 0);
     if (!knownGoal) {
-        std::fprintf(stderr, "usage: %s rows|four|pause JOURNAL [GLUT options]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s rows|four|pause|watch JOURNAL [GLUT options]\n", argv[0]);
         return EXIT_FAILURE;
     }
     goal = std::strcmp(argv[1], "four") == 0 ? Goal::FourRows : Goal::Rows;
     withPauses = std::strcmp(argv[1], "pause") == 0;
+    withWatch = std::strcmp(argv[1], "watch") == 0;
     if (const char* seconds = std::getenv("JOURNAL_BOT_RUN_SECONDS")) {
         runMs = static_cast<std::uint32_t>(std::strtoul(seconds, nullptr, 10)) * 1000u;
     }

@@ -7,7 +7,7 @@
 # a file there: a committed journal is never recorded again (row-clears.zbj and
 # four-row-clear.zbj were made by `rows` and `four`), so a new case gets a new
 # name.
-# Usage: tools/journal_bot/record.sh rows|four|pause NEW-JOURNAL.zbj
+# Usage: tools/journal_bot/record.sh rows|four|pause|watch NEW-JOURNAL.zbj
 #        (the build directory is build, or $ZORBLAX_BUILD_DIR)
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -16,8 +16,8 @@ source "$repo/tools/lib/xvfb.sh"
 readonly SCREEN=1024x768x24
 readonly RUN_TIMEOUT_S=900 # a run takes about a minute; a stuck one must not hang the script
 
-if [[ $# -ne 2 || ! $1 =~ ^(rows|four|pause)$ || ! $2 =~ ^[a-z0-9][a-z0-9-]*\.zbj$ ]]; then
-    echo "usage: $0 rows|four|pause NEW-JOURNAL.zbj (lower-case letters, digits and '-')" >&2
+if [[ $# -ne 2 || ! $1 =~ ^(rows|four|pause|watch)$ || ! $2 =~ ^[a-z0-9][a-z0-9-]*\.zbj$ ]]; then
+    echo "usage: $0 rows|four|pause|watch NEW-JOURNAL.zbj (lower-case letters, digits and '-')" >&2
     exit 2
 fi
 readonly goal=$1 journal=$2
