@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -61,7 +62,7 @@ struct TableRow {
     const char* journal;
 };
 constexpr int BEST = 0; // four-row-clear.zbj
-constexpr int ROWS = 1; // row-clears.zbj
+constexpr int ROWS = 1; // paused-game.zbj: its player changed the settings on the pause screen
 constexpr int NOT_KEPT = 2;
 constexpr int MISSING = 3;   // its journal is taken away once highlighted
 constexpr int TRUNCATED = 4; // cut in half
@@ -70,7 +71,7 @@ constexpr int FOREIGN = 6;   // a picture under a journal's name
 constexpr int SHORT = 7;     // name-entry.zbj: the shortest game with a table entry
 const TableRow ROWS_OF_TABLE[TABLE_ROWS] = {
     {1000, "bot", "four-row-clear.zbj"},
-    {600, "bot", "row-clears.zbj"},
+    {600, "bot", "paused-game.zbj"},
     {500, "nobody", ""},
     {400, "gone", "game-to-the-top.zbj"},
     {300, "cut", "name-entry.zbj"},
@@ -208,6 +209,18 @@ int bottomLineChange(const Screenshot& a, const Screenshot& b) {
 // The table's line changed: under the rows, the footer aside.
 int lineUnderRowsChange(const Screenshot& a, const Screenshot& b) {
     return changeIn(a, b, UNDER_ROWS_Y, FOOTER_Y0) + changeIn(a, b, FOOTER_Y1, OVERLAY_HEIGHT);
+}
+
+// Every file under the folder, by path, with its bytes.
+std::map<std::string, std::string> filesUnder(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    std::error_code none;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, none)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().string()] = readFileBytes(entry.path().string());
+        }
+    }
+    return files;
 }
 
 // The folder's files but the game's captured output and its own journal.
@@ -398,11 +411,13 @@ TEST_F(WatchWindowTest, TheHighlightMovesOverTheEntriesWithAKeptGame) {
 }
 
 // A game watched to its end (its recorded name entry included) leads back to
-// the table with the highlight where it was; the player's files are as they
-// were, though that game saved a name; at 16x it ends far sooner.
+// the table with the highlight where it was; at 16x it ends far sooner. The
+// player's files are as they were, though the games watched saved a name and
+// changed the settings on their pause screen.
 TEST_F(WatchWindowTest, AWatchedGameEndsBackOnTheTableFasterAtSixteenTimes) {
     keepGames();
-    const std::string settingsBefore = readFileBytes(settingsPath());
+    const auto configBefore = filesUnder(folder.file(".config"));
+    ASSERT_EQ(configBefore.size(), 1u) << "the settings file";
     const std::set<std::string> filesBefore = playersFiles(folder);
     const std::string tableBefore = folder.readBytes(TABLE);
     startGame();
@@ -414,12 +429,14 @@ TEST_F(WatchWindowTest, AWatchedGameEndsBackOnTheTableFasterAtSixteenTimes) {
     // The recorded game alone lasts about 17 s; four taps take about two.
     EXPECT_GT(atOnce, 12000) << "at the recorded pace";
     EXPECT_LT(atSixteen * 3, atOnce) << "16x: " << atSixteen << " ms, 1x: " << atOnce << " ms";
+    watchToTheEnd(ROWS, 4);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(folder.readBytes(TABLE), tableBefore);
-    EXPECT_EQ(readFileBytes(settingsPath()), settingsBefore);
+    EXPECT_EQ(filesUnder(folder.file(".config")), configBefore) << "the settings and the keys";
     EXPECT_EQ(playersFiles(folder), filesBefore) << "no journal kept, none removed";
     expectSessionVerifies();
     EXPECT_EQ(folder.readBytes(TABLE), tableBefore);
-    EXPECT_EQ(readFileBytes(settingsPath()), settingsBefore);
+    EXPECT_EQ(filesUnder(folder.file(".config")), configBefore);
 }
 
 // P stops the picture and P or Space lets it go on; Right and Left change the
@@ -444,11 +461,14 @@ TEST_F(WatchWindowTest, PauseSpeedAndEscapeWhileWatching) {
         SCREEN_TIMEOUT_MS));
     for (const char* resume : {"p", "space"}) {
         SCOPED_TRACE(resume);
-        // Paused: two pictures a second and a half apart are the same.
+        // Paused: two pictures a second and a half apart are the same, and
+        // the line says so instead of the speed.
+        const Screenshot playing = grab();
         ASSERT_TRUE(tapUntil("p", TAP_MS, [&](const Screenshot& a) {
             pause(1500);
             return samePicture(a, grab());
         }));
+        EXPECT_GT(bottomLineChange(playing, grab()), SPEED_CHANGE_PIXELS);
         ASSERT_TRUE(tapUntil(resume, TAP_MS, [&](const Screenshot& a) {
             pause(300);
             return !samePicture(a, grab()) && gameShown(a);
@@ -521,11 +541,13 @@ class DemoWindowTest : public WatchWindowTest {
 
     // From the menu's last key: nothing for a while, then a demo in time.
     void expectDemoAfterTheWait() {
-        const auto start = Clock::now();
         ASSERT_FALSE(demoComes(QUIET_MS)) << "a demo before the menu was idle long enough";
         ASSERT_TRUE(demoComes(DEMO_TIMEOUT_MS)) << game->standardOutput();
-        EXPECT_GE(Clock::now() - start, IDLE_AT_LEAST);
+        EXPECT_GE(Clock::now() - lastKey, IDLE_AT_LEAST);
     }
+
+    // Just after the test's last key was let go.
+    Clock::time_point lastKey = Clock::now();
 
     // A demo's game with its line ended by the key: the menu is back with its
     // highlight on `entry`, and for a while nothing else comes.
@@ -533,6 +555,7 @@ class DemoWindowTest : public WatchWindowTest {
         ASSERT_TRUE(waitForShot([&](const Screenshot& shot) { return watchShown(shot); }))
             << "the game and its demo line";
         x->tap(key, TAP_MS);
+        lastKey = Clock::now();
         ASSERT_TRUE(waitForShot(menuShown)) << key << " ends the demo";
         EXPECT_FALSE(waitUntil([&] { return !menuShown(grab()); }, 3000))
             << "the " << key << " that ended the demo was taken by the menu";
@@ -564,6 +587,7 @@ TEST_F(DemoWindowTest, AnIdleMenuPlaysTheBestKeptGameAndComesBackAsItWas) {
     // Away from the first entry, where Return would start a game: the high scores.
     ASSERT_TRUE(tapUntil("Down", TAP_MS,
                          [](const Screenshot& shot) { return highlightedEntry(shot) == 1; }));
+    lastKey = Clock::now();
     expectDemoAfterTheWait();
     ASSERT_FALSE(HasFatalFailure());
     // The long game alone would take 25 s.
@@ -581,6 +605,7 @@ TEST_F(DemoWindowTest, WithoutAKeptGameTheShippedDemoPlaysUntilAKeyThatDoesNothi
     // On the high scores, where a Return taken by the menu would open the table.
     ASSERT_TRUE(tapUntil("Down", TAP_MS,
                          [](const Screenshot& shot) { return highlightedEntry(shot) == 1; }));
+    lastKey = Clock::now();
     expectDemoAfterTheWait();
     ASSERT_FALSE(HasFatalFailure());
     expectDemoEndedBy("Return", 1);
