@@ -1,6 +1,7 @@
 #include "full_screen_game.h"
 
 #include "app/shell.h"
+#include <sys/resource.h>
 
 namespace {
 
@@ -23,4 +24,13 @@ gameWindow::Size startFullScreenGame(char** argv) {
     startUp();
     reshape(size.width, size.height);
     return size;
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }

@@ -8,3 +8,6 @@
 // Opens the window, waits until the window system has made it full screen,
 // starts the game up and returns the window's size.
 gameWindow::Size startFullScreenGame(char** argv);
+
+// The CPU time this process has used so far, user and system, in seconds.
+double cpuSeconds();

@@ -40,15 +40,6 @@ constexpr int PREVIEW_KIND = 1;
 constexpr int PAUSED_SCORE = 123456;
 constexpr double PERCENT = 100.0;
 
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 struct Pace {
     double fps = 0.0;
     double cpuPercent = 0.0;

@@ -32,15 +32,6 @@ constexpr int DEFAULT_DOUBLINGS = 4;
 constexpr int DEFAULT_REPEATS = 3;
 constexpr double PERCENT = 100.0;
 
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 // The frames shown while `counting`, and when the first and the last were.
 bool counting = false;
 long shown = 0;
