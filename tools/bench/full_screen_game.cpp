@@ -1,6 +1,7 @@
 #include "full_screen_game.h"
 
 #include "app/shell.h"
+
 #include <sys/resource.h>
 
 namespace {
