@@ -9,7 +9,9 @@ namespace assetgen {
 namespace {
 
 constexpr float TILE_CENTRE = GLYPH_TILE_SIZE * 0.5f;
-constexpr float CAP_HEIGHT = 48.0f;
+// Capitals take about half the tile's height: the game sets lines and a title's top edge one
+// tile apart, so the clear rows above and below the ink are what keeps lines from touching.
+constexpr float CAP_HEIGHT = 34.0f;
 constexpr float MAX_INK_WIDTH = 54.0f;
 constexpr float OUTLINE_RADIUS = 3.0f;
 constexpr int SHADOW_OFFSET = 2;
@@ -73,8 +75,8 @@ Canvas paintGlyphTile(const Fonts& fonts, char tag) {
     style.xScale = fonts.bold->xScaleToFit(text, style, MAX_INK_WIDTH);
     TextMask glyph = fonts.bold->render(text, style, look.border());
     InkBox ink = dressedInk(glyph.mask);
-    // Shrink until the dressed ink fits: wide letters (M, W) get narrower, tall ones (J, Q)
-    // smaller.
+    // Shrink until the dressed ink fits: wide letters (M, W) get narrower. Tails below the
+    // baseline (J, Q) fit in the margin, so every capital keeps the same height.
     constexpr int FIT_ATTEMPTS = 4;
     const float fixedPart = 2.0f * OUTLINE_RADIUS + SHADOW_OFFSET + SHADOW_BLUR;
     for (int attempt = 0; attempt < FIT_ATTEMPTS; ++attempt) {
