@@ -9,6 +9,9 @@ namespace assetgen {
 namespace {
 
 constexpr float TILE_CENTRE = GLYPH_TILE_SIZE * 0.5f;
+// The tails of J and Q hang below the baseline into the lower clear rows, so the capitals sit
+// this far above the tile's middle: then no tail is pushed up off the common baseline.
+constexpr float CAP_RAISE = 3.0f;
 // Capitals take about half the tile's height: the game sets lines and a title's top edge one
 // tile apart, so the clear rows above and below the ink are what keeps lines from touching.
 constexpr float CAP_HEIGHT = 34.0f;
@@ -95,7 +98,7 @@ Canvas paintGlyphTile(const Fonts& fonts, char tag) {
     // Centred horizontally on the ink; capitals share one vertical centre so text keeps a common
     // baseline, unless that would push the ink off the tile.
     const int left = EDGE_MARGIN + (ROOM - (ink.right - ink.left)) / 2 - ink.left;
-    int top = glyph.topForCapCentre(TILE_CENTRE - SHADOW_OFFSET * 0.5f);
+    int top = glyph.topForCapCentre(TILE_CENTRE - CAP_RAISE - SHADOW_OFFSET * 0.5f);
     top = std::min(top, GLYPH_TILE_SIZE - EDGE_MARGIN - ink.bottom);
     top = std::max(top, EDGE_MARGIN - ink.top);
 
