@@ -12,6 +12,8 @@
 #   share/man/man6/zorblax.6.gz
 #   share/doc/zorblax/                 copyright and changelog.Debian.gz
 #   share/lintian/overrides/zorblax    the lintian tags that do not apply, with reasons
+# An install onto this machine (no DESTDIR) lists what it put there in the build
+# directory, one list per prefix, for uninstall.cmake.
 include(GNUInstallDirs)
 
 set(ZORBLAX_INSTALL_LAUNCHER_DIR games)
@@ -73,6 +75,33 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${ZORBLAX_CHANGELOG}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zorblax)
+
+# What an install put onto this machine, for the uninstall: install_manifest.txt
+# will not do, since cpack's own install into its staging folder writes it over
+# with the package's /usr paths. The list is kept per prefix and only when no
+# DESTDIR is set (cpack sets one), and a second install adds to it. This rule
+# comes last, so every file installed is listed by then.
+set(ZORBLAX_INSTALLED_FILES_PREFIX ${CMAKE_BINARY_DIR}/installed_files)
+install(CODE "set(zorblaxListStem \"${ZORBLAX_INSTALLED_FILES_PREFIX}\")")
+install(CODE [[
+  if("$ENV{DESTDIR}" STREQUAL "")
+    string(MAKE_C_IDENTIFIER "${CMAKE_INSTALL_PREFIX}" zorblaxPrefixName)
+    set(zorblaxList "${zorblaxListStem}${zorblaxPrefixName}.txt")
+    set(zorblaxFiles ${CMAKE_INSTALL_MANIFEST_FILES})
+    if(EXISTS "${zorblaxList}")
+      file(STRINGS "${zorblaxList}" zorblaxEarlier)
+      list(APPEND zorblaxFiles ${zorblaxEarlier})
+    endif()
+    list(REMOVE_DUPLICATES zorblaxFiles)
+    list(JOIN zorblaxFiles "
+" zorblaxText)
+    file(WRITE "${zorblaxList}" "${zorblaxText}
+")
+    message(STATUS "Listed for the uninstall: ${zorblaxList}")
+  endif()
+]])
+configure_file(${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake.in ${CMAKE_BINARY_DIR}/uninstall.cmake
+  @ONLY)
 
 # The Debian package: cpack -G DEB in the build directory, after building.
 # Packaging and installing do not rebuild everything first: that would also
