@@ -85,7 +85,9 @@ set(ZORBLAX_INSTALLED_FILES_PREFIX ${CMAKE_BINARY_DIR}/installed_files)
 install(CODE "set(zorblaxListStem \"${ZORBLAX_INSTALLED_FILES_PREFIX}\")")
 install(CODE [[
   if("$ENV{DESTDIR}" STREQUAL "")
-    string(MAKE_C_IDENTIFIER "${CMAKE_INSTALL_PREFIX}" zorblaxPrefixName)
+    # The same name for /opt/z, /opt/z/ and /opt/y/../z, as uninstall.cmake makes it.
+    get_filename_component(zorblaxPrefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+    string(MAKE_C_IDENTIFIER "${zorblaxPrefix}" zorblaxPrefixName)
     set(zorblaxList "${zorblaxListStem}${zorblaxPrefixName}.txt")
     set(zorblaxFiles ${CMAKE_INSTALL_MANIFEST_FILES})
     if(EXISTS "${zorblaxList}")
