@@ -215,14 +215,14 @@ void paintEntries(Canvas& menu, const Fonts& fonts) {
         const float centre = px(ENTRY_CENTRES[i]);
         const float capTop = centre - style.capHeight * 0.5f;
         // The game lays a translucent chrome bar over the chosen entry, which keeps about a
-        // third of the picture's light under it and adds its own pale blue. Warm, bright letters
-        // turn grey under it and the chosen entry looks dimmer than the rest; letters of about
-        // the bar's own blue come out under it as bright as they are elsewhere, so the bar's
-        // sheen is what marks the choice.
+        // third of the picture's light under it and adds its own, pale blue at the top entries
+        // and dim at the lower ones. Bright warm letters turned grey under it, the chosen entry
+        // dimmer than the rest; letters of a quiet blue, of about the bar's own colour, come out
+        // under it about as bright as they are elsewhere, so the bar's sheen marks the choice.
         TextLook look;
         look.fill = linearGradient(
             0, capTop, 0, capTop + style.capHeight,
-            {{0.0f, hexColor(0xd0e4ff)}, {0.45f, hexColor(0x78aaf8)}, {1.0f, hexColor(0x4c80ea)}});
+            {{0.0f, hexColor(0x8aa4e8)}, {0.45f, hexColor(0x6688dd)}, {1.0f, hexColor(0x4a66cc)}});
         look.outline = hexColor(0x0a0420);
         look.outlineRadius = 4.0f;
         look.shadow = hexColor(0x000000, 0.75f);
