@@ -59,22 +59,45 @@ add_custom_target(zorblax_compressed_docs ALL DEPENDS ${ZORBLAX_COMPRESSED_FILES
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+set(ZORBLAX_INSTALL_DESKTOP_DIR ${CMAKE_INSTALL_DATADIR}/applications)
+set(ZORBLAX_INSTALL_ICON_DIR ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
+set(ZORBLAX_INSTALL_METAINFO_DIR ${CMAKE_INSTALL_DATADIR}/metainfo)
+set(ZORBLAX_INSTALL_MAN_DIR ${CMAKE_INSTALL_MANDIR}/man6)
+set(ZORBLAX_INSTALL_LINTIAN_DIR ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+set(ZORBLAX_INSTALL_FOLDERS ${ZORBLAX_INSTALL_LAUNCHER_DIR} ${ZORBLAX_INSTALL_GAME_DIR}
+  ${ZORBLAX_INSTALL_DATA_DIR} ${ZORBLAX_INSTALL_DESKTOP_DIR} ${ZORBLAX_INSTALL_ICON_DIR}
+  ${ZORBLAX_INSTALL_METAINFO_DIR} ${ZORBLAX_INSTALL_MAN_DIR} ${CMAKE_INSTALL_DOCDIR}
+  ${ZORBLAX_INSTALL_LINTIAN_DIR})
+
+# First of all rules: the folders, the prefix's own included, that this install is about to
+# make, for the uninstall to remove again once they are empty (the list is written at the end).
+install(CODE "set(zorblaxFolders \"${ZORBLAX_INSTALL_FOLDERS}\")")
+install(CODE [[
+  set(zorblaxNewFolders)
+  foreach(zorblaxFolder IN LISTS zorblaxFolders)
+    set(zorblaxPath "${CMAKE_INSTALL_PREFIX}/${zorblaxFolder}")
+    while(NOT EXISTS "${zorblaxPath}")
+      get_filename_component(zorblaxPath "${zorblaxPath}" ABSOLUTE)
+      list(APPEND zorblaxNewFolders "${zorblaxPath}/")
+      get_filename_component(zorblaxPath "${zorblaxPath}" DIRECTORY)
+    endwhile()
+  endforeach()
+]])
+
 install(TARGETS zorblax RUNTIME DESTINATION ${ZORBLAX_INSTALL_GAME_DIR})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/zorblax DESTINATION ${ZORBLAX_INSTALL_LAUNCHER_DIR})
 # The game's files by name (cmake/GameFiles.cmake): never a player's file left in data/.
 set(installedGameFiles ${ZORBLAX_GAME_FILES})
 list(TRANSFORM installedGameFiles PREPEND ${ZORBLAX_GAME_FILES_SOURCE}/)
 install(FILES ${installedGameFiles} DESTINATION ${ZORBLAX_INSTALL_DATA_DIR})
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/zorblax.desktop
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/data/zorblax.png
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
-install(FILES ${ZORBLAX_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${ZORBLAX_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/zorblax.desktop DESTINATION ${ZORBLAX_INSTALL_DESKTOP_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/data/zorblax.png DESTINATION ${ZORBLAX_INSTALL_ICON_DIR})
+install(FILES ${ZORBLAX_METAINFO} DESTINATION ${ZORBLAX_INSTALL_METAINFO_DIR})
+install(FILES ${ZORBLAX_MAN_PAGE} DESTINATION ${ZORBLAX_INSTALL_MAN_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${ZORBLAX_CHANGELOG}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zorblax)
+  DESTINATION ${ZORBLAX_INSTALL_LINTIAN_DIR} RENAME zorblax)
 
 # What an install put onto this machine, for the uninstall: install_manifest.txt
 # will not do, since cpack's own install into its staging folder writes it over
@@ -89,7 +112,8 @@ install(CODE [[
     get_filename_component(zorblaxPrefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
     string(MAKE_C_IDENTIFIER "${zorblaxPrefix}" zorblaxPrefixName)
     set(zorblaxList "${zorblaxListStem}${zorblaxPrefixName}.txt")
-    set(zorblaxFiles ${CMAKE_INSTALL_MANIFEST_FILES})
+    # Files, then the folders this install made, each with a trailing slash.
+    set(zorblaxFiles ${CMAKE_INSTALL_MANIFEST_FILES} ${zorblaxNewFolders})
     if(EXISTS "${zorblaxList}")
       file(STRINGS "${zorblaxList}" zorblaxEarlier)
       list(APPEND zorblaxFiles ${zorblaxEarlier})

@@ -558,9 +558,10 @@ uninstall() {
 check "the uninstall runs after packaging" uninstall || cat "$scratch/uninstall.log" >&2
 leftFiles=$(cd "$localPrefix" && find . ! -type d | sed 's|^\./||')
 check "the uninstall removes every installed file and only those" test "$leftFiles" == "$otherFile"
-check "the uninstall removes the game's own folders" \
-    test ! -e "$localPrefix/libexec/zorblax" -a ! -e "$localPrefix/share/games/zorblax" \
-    -a ! -e "$localPrefix/share/doc/zorblax"
+# What the install made goes; the folders that hold the other file stay.
+leftFolders=$(cd "$localPrefix" && find . -mindepth 1 -type d | sed 's|^\./||' | sort)
+check "the uninstall removes the folders the install made and only those" \
+    test "$leftFolders" == "$(printf '%s\n' share share/games share/games/other)"
 uninstallRefused() {
     ! uninstall
 }
