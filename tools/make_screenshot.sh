@@ -168,6 +168,8 @@ sleep "$SETTLE_S"
 capture "$allDir/game-over.png"
 
 startGame --windowed
+# No window manager gives the window the focus: keys count once the pointer is in it.
+xdotool mousemove 320 240
 tap Return
 sleep "$SECONDS_INTO_GAME"
 capture "$allDir/windowed-game.png"
