@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test, the real-window ones
 # included; then runs them all again built with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and fuzzes the file readers for a short while.
+# UndefinedBehaviorSanitizer, and fuzzes every target of tools/fuzz.sh (the
+# file readers, the journal's reader and --verify) for a short while.
 # Exits non-zero on any failure.
 #
 # Build directories: build, build-asan and build-fuzz, or $ZORBLAX_BUILD_DIR,

@@ -12,6 +12,8 @@
 #   share/man/man6/zorblax.6.gz
 #   share/doc/zorblax/                 copyright and changelog.Debian.gz
 #   share/lintian/overrides/zorblax    the lintian tags that do not apply, with reasons
+# An install onto this machine (no DESTDIR) lists what it put there in the build
+# directory, one list per prefix, for uninstall.cmake.
 include(GNUInstallDirs)
 
 set(ZORBLAX_INSTALL_LAUNCHER_DIR games)
@@ -57,6 +59,31 @@ add_custom_target(zorblax_compressed_docs ALL DEPENDS ${ZORBLAX_COMPRESSED_FILES
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+set(ZORBLAX_INSTALL_DESKTOP_DIR ${CMAKE_INSTALL_DATADIR}/applications)
+set(ZORBLAX_INSTALL_ICON_DIR ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
+set(ZORBLAX_INSTALL_METAINFO_DIR ${CMAKE_INSTALL_DATADIR}/metainfo)
+set(ZORBLAX_INSTALL_MAN_DIR ${CMAKE_INSTALL_MANDIR}/man6)
+set(ZORBLAX_INSTALL_LINTIAN_DIR ${CMAKE_INSTALL_DATADIR}/lintian/overrides)
+set(ZORBLAX_INSTALL_FOLDERS ${ZORBLAX_INSTALL_LAUNCHER_DIR} ${ZORBLAX_INSTALL_GAME_DIR}
+  ${ZORBLAX_INSTALL_DATA_DIR} ${ZORBLAX_INSTALL_DESKTOP_DIR} ${ZORBLAX_INSTALL_ICON_DIR}
+  ${ZORBLAX_INSTALL_METAINFO_DIR} ${ZORBLAX_INSTALL_MAN_DIR} ${CMAKE_INSTALL_DOCDIR}
+  ${ZORBLAX_INSTALL_LINTIAN_DIR})
+
+# First of all rules: the folders, the prefix's own included, that this install is about to
+# make, for the uninstall to remove again once they are empty (the list is written at the end).
+install(CODE "set(zorblaxFolders \"${ZORBLAX_INSTALL_FOLDERS}\")")
+install(CODE [[
+  set(zorblaxNewFolders)
+  foreach(zorblaxFolder IN LISTS zorblaxFolders)
+    set(zorblaxPath "${CMAKE_INSTALL_PREFIX}/${zorblaxFolder}")
+    while(NOT EXISTS "${zorblaxPath}")
+      get_filename_component(zorblaxPath "${zorblaxPath}" ABSOLUTE)
+      list(APPEND zorblaxNewFolders "${zorblaxPath}/")
+      get_filename_component(zorblaxPath "${zorblaxPath}" DIRECTORY)
+    endwhile()
+  endforeach()
+]])
+
 install(TARGETS zorblax RUNTIME DESTINATION ${ZORBLAX_INSTALL_GAME_DIR})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/zorblax DESTINATION ${ZORBLAX_INSTALL_LAUNCHER_DIR})
 # The game's files by name (cmake/GameFiles.cmake): never a player's file left in data/.
@@ -65,16 +92,44 @@ foreach(name IN LISTS ZORBLAX_GAME_FILES)
   file(REAL_PATH ${ZORBLAX_GAME_FILES_SOURCE}/${name} installedGameFile)
   install(FILES ${installedGameFile} DESTINATION ${ZORBLAX_INSTALL_DATA_DIR} RENAME ${name})
 endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/zorblax.desktop
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/data/zorblax.png
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
-install(FILES ${ZORBLAX_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${ZORBLAX_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/zorblax.desktop DESTINATION ${ZORBLAX_INSTALL_DESKTOP_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/data/zorblax.png DESTINATION ${ZORBLAX_INSTALL_ICON_DIR})
+install(FILES ${ZORBLAX_METAINFO} DESTINATION ${ZORBLAX_INSTALL_METAINFO_DIR})
+install(FILES ${ZORBLAX_MAN_PAGE} DESTINATION ${ZORBLAX_INSTALL_MAN_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${ZORBLAX_CHANGELOG}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME zorblax)
+  DESTINATION ${ZORBLAX_INSTALL_LINTIAN_DIR} RENAME zorblax)
+
+# What an install put onto this machine, for the uninstall: install_manifest.txt
+# will not do, since cpack's own install into its staging folder writes it over
+# with the package's /usr paths. The list is kept per prefix and only when no
+# DESTDIR is set (cpack sets one), and a second install adds to it. This rule
+# comes last, so every file installed is listed by then.
+set(ZORBLAX_INSTALLED_FILES_PREFIX ${CMAKE_BINARY_DIR}/installed_files)
+install(CODE "set(zorblaxListStem \"${ZORBLAX_INSTALLED_FILES_PREFIX}\")")
+install(CODE [[
+  if("$ENV{DESTDIR}" STREQUAL "")
+    # The same name for /opt/z, /opt/z/ and /opt/y/../z, as uninstall.cmake makes it.
+    get_filename_component(zorblaxPrefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+    string(MAKE_C_IDENTIFIER "${zorblaxPrefix}" zorblaxPrefixName)
+    set(zorblaxList "${zorblaxListStem}${zorblaxPrefixName}.txt")
+    # Files, then the folders this install made, each with a trailing slash.
+    set(zorblaxFiles ${CMAKE_INSTALL_MANIFEST_FILES} ${zorblaxNewFolders})
+    if(EXISTS "${zorblaxList}")
+      file(STRINGS "${zorblaxList}" zorblaxEarlier)
+      list(APPEND zorblaxFiles ${zorblaxEarlier})
+    endif()
+    list(REMOVE_DUPLICATES zorblaxFiles)
+    list(JOIN zorblaxFiles "
+" zorblaxText)
+    file(WRITE "${zorblaxList}" "${zorblaxText}
+")
+    message(STATUS "Listed for the uninstall: ${zorblaxList}")
+  endif()
+]])
+configure_file(${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake.in ${CMAKE_BINARY_DIR}/uninstall.cmake
+  @ONLY)
 
 # The Debian package: cpack -G DEB in the build directory, after building.
 # Packaging and installing do not rebuild everything first: that would also

@@ -308,7 +308,12 @@ TEST_F(PauseDrawingTest, ChosenLineIsMarkedAndEachLineShowsItsOwnValue) {
         PauseInfo after = before;
         change.apply(after);
         const std::pair<int, int> rows = lineRows[static_cast<std::size_t>(change.line)];
-        const PixelBox line{field.x0, rows.first - EDGE_SLACK, field.x1, rows.second + EDGE_SLACK};
+        // The marked rows are only the letters' coloured fill; their outline and shadow reach
+        // further, so a line owns the rows up to half-way to its neighbours' fill.
+        const int pitch = lineRows[1].first - lineRows[0].first;
+        const int reach = (pitch - (rows.second - rows.first)) / 2;
+        ASSERT_GE(reach, EDGE_SLACK) << "the lines touch";
+        const PixelBox line{field.x0, rows.first - reach, field.x1, rows.second + reach};
         const Difference d = differenceOf(paused(after), shotBefore, line);
         EXPECT_GT(d.pixels, 0);
         EXPECT_EQ(d.outside, 0);

@@ -462,6 +462,20 @@ stopGame
 check "second run: the player's $SCORE_FILE is kept as it was" \
     cmp -s -- "$scratch/scores-before" "$gameDir/$SCORE_FILE"
 
+# --- An install onto the machine, then a package, then the uninstall ---------
+# No DESTDIR, as `sudo cmake --install` runs it, under a scratch prefix; another
+# program's file waits beside the game's. The package is made in between (below),
+# since its own install must not lose what the uninstall needs.
+localPrefix=$scratch/local
+cmake --install "$BUILD_DIR" --prefix "$localPrefix" >"$scratch/local-install.log" 2>&1 ||
+    { cat "$scratch/local-install.log" >&2; die "cmake --install --prefix failed"; }
+readonly otherFile=share/games/other/kept
+mkdir -p "$localPrefix/${otherFile%/*}" && : >"$localPrefix/$otherFile"
+(cd "$localPrefix" && find . ! -type d | sed 's|^\./||' | grep -vxF "$otherFile" | sort) \
+    >"$scratch/local-files"
+check "the install under a prefix puts there what the DESTDIR install does" \
+    sameLines "$scratch/expected-files" "$scratch/local-files"
+
 # --- The Debian package ------------------------------------------------------
 
 packageDir=$scratch/package
@@ -536,6 +550,24 @@ apt-get install --simulate "$deb" >"$scratch/apt.log" 2>&1
 aptStatus=$?
 check "apt-get can install the package on this machine" test "$aptStatus" -eq 0
 ((aptStatus == 0)) || cat "$scratch/apt.log" >&2
+
+# The uninstall, after the package was made.
+uninstall() {
+    cmake -DPREFIX="$localPrefix" -P "$BUILD_DIR/uninstall.cmake" >"$scratch/uninstall.log" 2>&1
+}
+check "the uninstall runs after packaging" uninstall || cat "$scratch/uninstall.log" >&2
+leftFiles=$(cd "$localPrefix" && find . ! -type d | sed 's|^\./||')
+check "the uninstall removes every installed file and only those" test "$leftFiles" == "$otherFile"
+# What the install made goes; the folders that hold the other file stay.
+leftFolders=$(cd "$localPrefix" && find . -mindepth 1 -type d | sed 's|^\./||' | sort)
+check "the uninstall removes the folders the install made and only those" \
+    test "$leftFolders" == "$(printf '%s\n' share share/games share/games/other)"
+uninstallRefused() {
+    ! uninstall
+}
+check "a second uninstall fails: nothing is installed there any more" uninstallRefused
+contains "$scratch/uninstall.log" "Nothing installed under $localPrefix" ||
+    fail "a second uninstall says why it does nothing"
 
 if ((failures > 0)); then
     echo "some checks failed: see the FAIL lines above" >&2

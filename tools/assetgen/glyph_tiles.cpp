@@ -9,7 +9,12 @@ namespace assetgen {
 namespace {
 
 constexpr float TILE_CENTRE = GLYPH_TILE_SIZE * 0.5f;
-constexpr float CAP_HEIGHT = 48.0f;
+// The tails of J and Q hang below the baseline into the lower clear rows, so the capitals sit
+// this far above the tile's middle: then no tail is pushed up off the common baseline.
+constexpr float CAP_RAISE = 3.0f;
+// Capitals take about half the tile's height: the game sets lines and a title's top edge one
+// tile apart, so the clear rows above and below the ink are what keeps lines from touching.
+constexpr float CAP_HEIGHT = 34.0f;
 constexpr float MAX_INK_WIDTH = 54.0f;
 constexpr float OUTLINE_RADIUS = 3.0f;
 constexpr int SHADOW_OFFSET = 2;
@@ -73,8 +78,8 @@ Canvas paintGlyphTile(const Fonts& fonts, char tag) {
     style.xScale = fonts.bold->xScaleToFit(text, style, MAX_INK_WIDTH);
     TextMask glyph = fonts.bold->render(text, style, look.border());
     InkBox ink = dressedInk(glyph.mask);
-    // Shrink until the dressed ink fits: wide letters (M, W) get narrower, tall ones (J, Q)
-    // smaller.
+    // Shrink until the dressed ink fits: wide letters (M, W) get narrower. Tails below the
+    // baseline (J, Q) fit in the margin, so every capital keeps the same height.
     constexpr int FIT_ATTEMPTS = 4;
     const float fixedPart = 2.0f * OUTLINE_RADIUS + SHADOW_OFFSET + SHADOW_BLUR;
     for (int attempt = 0; attempt < FIT_ATTEMPTS; ++attempt) {
@@ -93,7 +98,7 @@ Canvas paintGlyphTile(const Fonts& fonts, char tag) {
     // Centred horizontally on the ink; capitals share one vertical centre so text keeps a common
     // baseline, unless that would push the ink off the tile.
     const int left = EDGE_MARGIN + (ROOM - (ink.right - ink.left)) / 2 - ink.left;
-    int top = glyph.topForCapCentre(TILE_CENTRE - SHADOW_OFFSET * 0.5f);
+    int top = glyph.topForCapCentre(TILE_CENTRE - CAP_RAISE - SHADOW_OFFSET * 0.5f);
     top = std::min(top, GLYPH_TILE_SIZE - EDGE_MARGIN - ink.bottom);
     top = std::max(top, EDGE_MARGIN - ink.top);
 

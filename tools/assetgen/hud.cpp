@@ -1,5 +1,7 @@
 #include <cmath>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "assets.h"
 #include "decor.h"
@@ -48,13 +50,16 @@ constexpr float POINTS_FIRST_ROW_Y = 195.0f;
 constexpr float POINTS_ROW_STEP = 24.0f;
 constexpr float SMALL_CAP_HEIGHT = 9.0f;
 
-constexpr Rect CONTROLS_BOX{482.0f, 262.0f, 614.0f, 374.0f};
-constexpr float CONTROLS_TITLE_Y = 252.0f;
-constexpr float CONTROLS_FIRST_ROW_Y = 283.0f;
-constexpr float CONTROLS_ROW_STEP = 23.0f;
+// The keys' panel fills the right card below the preview, one row per key the game knows.
+constexpr Rect CONTROLS_BOX{482.0f, 258.0f, 614.0f, 460.0f};
+constexpr float CONTROLS_TITLE_Y = 248.0f;
+constexpr float CONTROLS_FIRST_ROW_Y = 270.0f;
+constexpr float CONTROLS_ROW_STEP = 22.0f;
+constexpr float CONTROLS_INSET = 8.0f;
 constexpr float KEY_CAP_HEIGHT = 15.0f;
 constexpr float KEY_TEXT_CAP_HEIGHT = 7.0f;
-constexpr float KEY_PADDING = 10.0f;
+constexpr float KEY_PADDING = 8.0f;
+constexpr float KEY_GAP = 3.0f;
 
 constexpr float STACK_BLOCK = 15.0f;
 constexpr float STACK_LEFT = 32.0f;
@@ -62,13 +67,7 @@ constexpr float STACK_BOTTOM = 452.0f;
 
 constexpr float BADGE_CENTRE_Y = 68.0f;
 constexpr float BADGE_RADIUS = 40.0f;
-constexpr float BADGE_BLOCK = 15.0f;
-
-constexpr float LEGEND_TITLE_Y = 400.0f;
-constexpr float LEGEND_FIRST_ROW_TOP = 416.0f;
-constexpr float LEGEND_ROW_STEP = 20.0f;
-constexpr float LEGEND_CELL = 6.0f;
-constexpr float LEGEND_GAP = 8.0f;
+constexpr float MONOGRAM_CAP_HEIGHT = 38.0f;
 
 constexpr float BACKGROUND_ALPHA = 0.94f;
 constexpr float CARD_ALPHA = 0.96f;
@@ -211,7 +210,8 @@ void paintPointsTable(Canvas& hud, const Fonts& fonts) {
     }
 }
 
-void paintKeyCap(Canvas& hud, const Fonts& fonts, const std::string& key, float left, float cy) {
+// One key cap with its left edge at left; gives its width.
+float paintKeyCap(Canvas& hud, const Fonts& fonts, const std::string& key, float left, float cy) {
     TextStyle style;
     style.capHeight = KEY_TEXT_CAP_HEIGHT;
     style.hinted = true;
@@ -226,22 +226,43 @@ void paintKeyCap(Canvas& hud, const Fonts& fonts, const std::string& key, float 
     TextLook look;
     look.fill = solidPaint(hexColor(0x10162c));
     drawCentredText(hud, *fonts.condensedBold, key, style, look, left + width * 0.5f, cy);
+    return width;
 }
 
+// Every key of a game, as `zorblax --help` and the README's controls table give them.
 void paintControls(Canvas& hud, const Fonts& fonts) {
     paintLabel(hud, fonts, "KEYS", CONTROLS_BOX.centreX(), CONTROLS_TITLE_Y);
     drawInsetBox(hud, CONTROLS_BOX.x0, CONTROLS_BOX.y0, CONTROLS_BOX.x1, CONTROLS_BOX.y1, 5.0f,
                  hexColor(0x070a1a, 0.95f));
-    const char* const controls[][2] = {
-        {"ARROWS", "MOVE"}, {"ALT", "ROTATE"}, {"RETURN", "STYLE"}, {"ESC", "QUIT"}};
+    struct Control {
+        std::vector<std::string> keys;
+        const char* action;
+    };
+    const Control controls[] = {{{"LEFT", "RIGHT"}, "MOVE"},
+                                {{"DOWN"}, "ONE ROW"},
+                                {{"ALT"}, "ROTATE"},
+                                {{"SPACE"}, "COLOUR"},
+                                {{"RETURN"}, "LOOK"},
+                                {{"P"}, "PAUSE"},
+                                {{"M"}, "MUSIC"},
+                                {{"F11"}, "FULL SCREEN"},
+                                {{"ESC"}, "END GAME"}};
     TextStyle style;
     style.capHeight = SMALL_CAP_HEIGHT - 0.5f;
     style.hinted = true;
     const TextLook action = smallLook(hexColor(0xa8bce8));
-    for (int i = 0; i < 4; ++i) {
-        const float y = CONTROLS_FIRST_ROW_Y + CONTROLS_ROW_STEP * i;
-        paintKeyCap(hud, fonts, controls[i][0], CONTROLS_BOX.x0 + 9.0f, y);
-        drawRightText(hud, *fonts.bold, controls[i][1], style, action, CONTROLS_BOX.x1 - 9.0f, y);
+    float y = CONTROLS_FIRST_ROW_Y;
+    for (const Control& control : controls) {
+        float left = CONTROLS_BOX.x0 + CONTROLS_INSET;
+        for (const std::string& key : control.keys)
+            left += paintKeyCap(hud, fonts, key, left, y) + KEY_GAP;
+        const float right = CONTROLS_BOX.x1 - CONTROLS_INSET;
+        // A longer word would run over its key caps unseen; better no picture than that.
+        if (right - fonts.bold->inkWidth(control.action, style) < left)
+            throw std::runtime_error(std::string("the keys panel has no room for ") +
+                                     control.action);
+        drawRightText(hud, *fonts.bold, control.action, style, action, right, y);
+        y += CONTROLS_ROW_STEP;
     }
 }
 
@@ -270,8 +291,9 @@ void paintStackEmblem(Canvas& hud) {
     }
 }
 
-// A round chrome badge with a T brick, crowning the right card.
-void paintBadge(Canvas& hud) {
+// A round chrome badge with the game's initial, crowning the right card. It holds a letter,
+// not a brick, so that it is never taken for the next brick's preview below it.
+void paintBadge(Canvas& hud, const Fonts& fonts) {
     const float cx = RIGHT_CARD.centreX();
     const float cy = BADGE_CENTRE_Y;
     const Mask shadow =
@@ -287,47 +309,21 @@ void paintBadge(Canvas& hud) {
                   radialGradient(cx, cy - inner * 0.4f, inner * 1.4f,
                                  {{0.0f, hexColor(0x2a3a80)}, {1.0f, hexColor(0x070a1c)}}));
     hud.fillShape(strokeShape(circleShape(cx, cy, inner), 1.5f), solidPaint(hexColor(0x05070f)));
-    // T brick: three blocks in a row with one beneath the middle.
-    const float left = cx - 1.5f * BADGE_BLOCK;
-    const float top = cy - BADGE_BLOCK;
-    for (int i = 0; i < 3; ++i)
-        drawBlock(hud, left + i * BADGE_BLOCK, top, BADGE_BLOCK, BRICK_COLOURS[4]);
-    drawBlock(hud, left + BADGE_BLOCK, top + BADGE_BLOCK, BADGE_BLOCK, BRICK_COLOURS[4]);
+    TextStyle style;
+    style.capHeight = MONOGRAM_CAP_HEIGHT;
+    const float capTop = cy - MONOGRAM_CAP_HEIGHT * 0.5f;
+    TextLook look;
+    look.fill = chromeLetterPaint(capTop, capTop + MONOGRAM_CAP_HEIGHT);
+    look.outline = hexColor(0x03040c);
+    look.outlineRadius = 2.0f;
+    look.glow = hexColor(0x4aa8ff, 0.6f);
+    look.glowRadius = 3.0f;
+    look.glowBlur = 3;
+    drawCentredText(hud, *fonts.bold, "Z", style, look, cx, cy);
     // Glass highlight across the upper half.
     hud.fillShape(
         subtractShape(circleShape(cx, cy, inner), circleShape(cx, cy + inner * 1.6f, inner * 1.9f)),
         solidPaint(hexColor(0xffffff, 0.14f)));
-}
-
-// The seven brick shapes in miniature at the foot of the right card, four above three.
-void paintBrickLegend(Canvas& hud, const Fonts& fonts) {
-    struct Piece {
-        int cells[4][2]; // column, row
-        int columns;
-    };
-    constexpr int PIECE_COUNT = 7;
-    constexpr int FIRST_ROW_PIECES = 4;
-    const Piece pieces[PIECE_COUNT] = {
-        {{{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 4}, {{{0, 0}, {1, 0}, {0, 1}, {1, 1}}, 2},
-        {{{0, 0}, {1, 0}, {2, 0}, {1, 1}}, 3}, {{{1, 0}, {2, 0}, {0, 1}, {1, 1}}, 3},
-        {{{0, 0}, {1, 0}, {1, 1}, {2, 1}}, 3}, {{{2, 0}, {0, 1}, {1, 1}, {2, 1}}, 3},
-        {{{0, 0}, {0, 1}, {1, 1}, {2, 1}}, 3}};
-    paintLabel(hud, fonts, "BRICKS", RIGHT_CARD.centreX(), LEGEND_TITLE_Y);
-    const int rowStarts[] = {0, FIRST_ROW_PIECES, PIECE_COUNT};
-    for (int row = 0; row < 2; ++row) {
-        float width = -LEGEND_GAP;
-        for (int i = rowStarts[row]; i < rowStarts[row + 1]; ++i)
-            width += pieces[i].columns * LEGEND_CELL + LEGEND_GAP;
-        float x = RIGHT_CARD.centreX() - width * 0.5f;
-        const float top = LEGEND_FIRST_ROW_TOP + row * LEGEND_ROW_STEP;
-        for (int i = rowStarts[row]; i < rowStarts[row + 1]; ++i) {
-            for (const auto& cell : pieces[i].cells) {
-                drawBlock(hud, x + cell[0] * LEGEND_CELL, top + cell[1] * LEGEND_CELL, LEGEND_CELL,
-                          BRICK_COLOURS[i]);
-            }
-            x += pieces[i].columns * LEGEND_CELL + LEGEND_GAP;
-        }
-    }
 }
 
 void paintBands(Canvas& hud) {
@@ -424,8 +420,7 @@ Canvas paintHud(const Fonts& fonts) {
     paintStackEmblem(hud);
     paintLabel(hud, fonts, "NEXT", PREVIEW_HOLE.centreX(), NEXT_LABEL_Y);
     paintControls(hud, fonts);
-    paintBadge(hud);
-    paintBrickLegend(hud, fonts);
+    paintBadge(hud, fonts);
     drawBevelFrame(hud, PREVIEW_HOLE.x0, PREVIEW_HOLE.y0, PREVIEW_HOLE.x1, PREVIEW_HOLE.y1,
                    PREVIEW_FRAME, PREVIEW_FRAME_RADIUS);
     drawBevelFrame(hud, WELL_HOLE.x0, WELL_HOLE.y0, WELL_HOLE.x1, WELL_HOLE.y1, WELL_FRAME,

@@ -214,17 +214,22 @@ void paintEntries(Canvas& menu, const Fonts& fonts) {
     for (int i = 0; i < ENTRY_COUNT; ++i) {
         const float centre = px(ENTRY_CENTRES[i]);
         const float capTop = centre - style.capHeight * 0.5f;
+        // The game lays a translucent chrome bar over the chosen entry, which keeps about a
+        // third of the picture's light under it and adds its own, pale blue at the top entries
+        // and dim at the lower ones. Bright warm letters turned grey under it, the chosen entry
+        // dimmer than the rest; letters of a quiet blue, of about the bar's own colour, come out
+        // under it about as bright as they are elsewhere, so the bar's sheen marks the choice.
         TextLook look;
         look.fill = linearGradient(
             0, capTop, 0, capTop + style.capHeight,
-            {{0.0f, hexColor(0xffffff)}, {0.55f, hexColor(0xfff4d0)}, {1.0f, hexColor(0xffb040)}});
+            {{0.0f, hexColor(0x8aa4e8)}, {0.45f, hexColor(0x6688dd)}, {1.0f, hexColor(0x4a66cc)}});
         look.outline = hexColor(0x0a0420);
         look.outlineRadius = 4.0f;
         look.shadow = hexColor(0x000000, 0.75f);
         look.shadowDx = 4;
         look.shadowDy = 5;
         look.shadowBlur = 3;
-        look.glow = hexColor(0xffa040, 0.35f);
+        look.glow = hexColor(0x60a0ff, 0.3f);
         look.glowRadius = 5.0f;
         look.glowBlur = 6;
         drawCentredText(menu, *fonts.bold, ENTRY_NAMES[i], style, look, SIZE * 0.5f, centre);
