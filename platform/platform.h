@@ -42,11 +42,10 @@ enum VirtualKey : int {
 // of the input journal's format: a journal of formats 1 and 2 counts exactly
 // these eight, and its one-byte key records name a key by its place here. A new
 // key goes at the end; none is ever moved or removed.
-constexpr VirtualKey GAME_KEYS[] = {VK_RETURN, VK_MENU, VK_ESCAPE, VK_SPACE,
-                                    VK_LEFT,   VK_UP,   VK_RIGHT,  VK_DOWN,
-                                    VK_PAUSE,  VK_M,    VK_F11,    VK_WINDOW_LEFT,
-                                    VK_TABLE_UP, VK_TABLE_DOWN, VK_TABLE_WATCH, VK_ANY_INPUT,
-                                    VK_DEMO};
+constexpr VirtualKey GAME_KEYS[] = {
+    VK_RETURN,   VK_MENU,       VK_ESCAPE,      VK_SPACE,     VK_LEFT, VK_UP,
+    VK_RIGHT,    VK_DOWN,       VK_PAUSE,       VK_M,         VK_F11,  VK_WINDOW_LEFT,
+    VK_TABLE_UP, VK_TABLE_DOWN, VK_TABLE_WATCH, VK_ANY_INPUT, VK_DEMO};
 
 // Bit set in GetAsyncKeyState's result while the key is held at the moment of the call.
 constexpr std::uint16_t KEY_DOWN_BIT = 0x8000;
