@@ -39,10 +39,10 @@ void RunState::startFresh() {
     // A default RunState holds what every one of these starts the process as.
     RunState fresh;
     fresh.savedSettings = settings::current();
-    fresh.restore(settings::current());
+    fresh.restore();
 }
 
-void RunState::restore(const settings::Settings& settingsNow) const {
+void RunState::restore() const {
     appState = state;
     mainMenu.select(menuEntry);
     mainMenu.scene.highlightY = menuHighlightY;
@@ -64,5 +64,5 @@ void RunState::restore(const settings::Settings& settingsNow) const {
     tableScreen = tableVisit;
     gameRunner.discard();
     gameRunner.restoreLastGameStats(lastGame);
-    settings::change(settingsNow);
+    settings::change(savedSettings);
 }

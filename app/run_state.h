@@ -20,11 +20,8 @@ class RunState {
     static RunState saved();
     // The state of a process that has just started, before its first frame.
     static void startFresh();
-    // Puts this state back; the settings with `settingsNow` kept from the
-    // meantime (what the viewer changed while watching stays changed).
-    void restore(const settings::Settings& settingsNow) const;
-
-    const settings::Settings& settings() const { return savedSettings; }
+    // Puts this state back, the settings included (unsaved while a watch runs).
+    void restore() const;
 
   private:
     AppState state = STATE_MENU;

@@ -34,7 +34,6 @@ struct Viewer {
     bool ownReplay = false; // --replay FILE's viewer, not a watch inside the run
     bool keysUsed = false;  // --replay's line shows only once its keys are used
     bool paused = false;
-    bool unseen = false;
     int framesSincePoll = 0;
     // Where the watched run is: its games started, and the one shown (the last).
     int gamesStarted = 0;
@@ -140,11 +139,6 @@ void pauseWatch(Viewer& viewer) {
 // keys asks the X server, so that part polls them only every so many frames.
 constexpr int UNSEEN_FRAMES_PER_POLL = 256;
 
-void setUnseen(Viewer& viewer, bool unseen) {
-    viewer.unseen = unseen;
-    watch::setUnseen(unseen);
-}
-
 // Once per frame of the watched run, drawn or not. A fast watch polls the
 // viewer's keys once per frame of the recorded pace, not once per frame run.
 void viewerFrame() {
@@ -152,7 +146,7 @@ void viewerFrame() {
         return;
     }
     Viewer& viewer = *current;
-    const int stride = viewer.unseen ? UNSEEN_FRAMES_PER_POLL : 1 << std::max(0, watch::speed());
+    const int stride = watch::unseen() ? UNSEEN_FRAMES_PER_POLL : 1 << std::max(0, watch::speed());
     if (++viewer.framesSincePoll < stride) {
         return;
     }
@@ -181,7 +175,6 @@ WatchResult watchGame(const WatchRequest& request) {
     viewer.score = opening.scores.empty() ? 0 : opening.scores.back();
     viewer.shownGame = std::max(1, static_cast<int>(opening.scores.size()));
     Viewer* const outer = current;
-    const int outerSpeed = watch::speed();
     current = &viewer;
     setViewerHooks();
 
@@ -189,7 +182,7 @@ WatchResult watchGame(const WatchRequest& request) {
     RunState::startFresh();
     watch::setSpeed(request.doublings);
     // Unseen up to its last game's first frame.
-    setUnseen(viewer, true);
+    watch::setUnseen(true);
     WatchResult result;
     try {
         // What a process does before its first frame, as far as it steers the run.
@@ -204,13 +197,12 @@ WatchResult watchGame(const WatchRequest& request) {
         }
     }
     // Put back while the watch still answers, so that nothing is saved.
-    before.restore(before.settings());
+    before.restore();
+    // Stopping puts back the speed and the unseen part of the watch around it.
     watch::stop();
-    watch::setUnseen(outer != nullptr && outer->unseen);
     resumeMusic();
     applySoundSettings();
     current = outer;
-    watch::setSpeed(outerSpeed);
     return result;
 }
 
@@ -227,7 +219,7 @@ void watchedGameStarts() {
     }
     ++current->gamesStarted;
     if (current->gamesStarted == current->shownGame) {
-        setUnseen(*current, false);
+        watch::setUnseen(false);
     }
 }
 

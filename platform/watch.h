@@ -73,6 +73,8 @@ void resumePace();
 // While set, the watched replay runs as fast as it can, undrawn and unheard:
 // the part of a kept journal before its game.
 void setUnseen(bool unseen);
+// Whether setUnseen holds now (a watch puts it back as it was when it stops).
+bool unseen();
 // Whether the frame now beginning is drawn and its sounds heard: not while
 // unseen, and not while a replay faster than recorded is more than a refresh
 // behind its pace (only the frames shown are drawn). Always true without a

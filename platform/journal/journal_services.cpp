@@ -59,6 +59,10 @@ void setUnseen(bool unseen) {
     journal::replayPace().setUnseen(unseen);
 }
 
+bool unseen() {
+    return journal::replayPace().unseen();
+}
+
 bool showsFrame() {
     return journal::replayPace().showsFrame(active());
 }

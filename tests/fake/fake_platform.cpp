@@ -143,6 +143,10 @@ void resumePace() {}
 
 void setUnseen(bool) {}
 
+bool unseen() {
+    return false;
+}
+
 bool showsFrame() {
     return true;
 }
