@@ -76,6 +76,15 @@ void drawMenuFrame() {
 // Every screen but the menu runs whole inside one display pass. Each pass's own
 // swap is paced by the frame limiter at the end of display(), not by the window.
 void drawScreen() {
+    // A demo draws its own frames, and with nothing to play the idle menu must
+    // not give way to a cleared frame; the menu is drawn whole after either.
+    if (appState == STATE_DEMO) {
+        playDemo();
+        menuRepaint.otherScreenDrawn();
+        appState = STATE_MENU;
+        mainMenu.enter();
+        return;
+    }
     const bool shown = gameWindow::isOpen() && watch::showsFrame();
     if (shown) {
         menuRepaint.otherScreenDrawn();
@@ -102,10 +111,6 @@ void drawScreen() {
              choice = showHighScores()) {
             watchTableEntry(choice.watchedEntry);
         }
-        appState = STATE_MENU;
-        break;
-    case STATE_DEMO:
-        playDemo();
         appState = STATE_MENU;
         break;
     case STATE_CREDITS:

@@ -12,6 +12,7 @@
 #include "render/texture.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/gl/gl_test_environment.h"
+#include "tests/support/temp_directory.h"
 
 #include <GL/freeglut.h>
 // After gtest: Xlib's macros would clash with its names.
@@ -209,6 +210,22 @@ TEST_F(MenuRepaintDrawingTest, AMovedHighlightRepaintsTheWholeWindow) {
 
     const PaintCount count = countPaint(readFrontBuffer(), areas);
     EXPECT_EQ(count.inside + count.outside, 0);
+}
+
+// An idle menu with no kept game and no shipped demo asks for a demo that
+// cannot play: the window must go on showing the menu, not a cleared frame.
+TEST_F(MenuRepaintDrawingTest, ADemoWithNothingToPlayLeavesTheMenuShown) {
+    TempDirectory nothingToPlay("zorblax-no-demo");
+    WorkingDirectory inIt(nothingToPlay.path());
+    fakePlatform::setKeyDown(VK_DEMO, true); // the settings let a demo come
+    displayFrames(MenuRepaint::STEADY_FRAMES_NEEDED);
+    fakePlatform::advance(DEMO_AFTER_MS);
+    display();
+    ASSERT_EQ(appState, STATE_DEMO);
+    const Screenshot menu = readFrontBuffer();
+
+    displayFrames(1); // the demo's pass, back on the menu
+    EXPECT_EQ(differingPixels(readFrontBuffer(), menu), 0);
 }
 
 } // namespace
