@@ -214,15 +214,14 @@ void paintEntries(Canvas& menu, const Fonts& fonts) {
     for (int i = 0; i < ENTRY_COUNT; ++i) {
         const float centre = px(ENTRY_CENTRES[i]);
         const float capTop = centre - style.capHeight * 0.5f;
-        // The game lays a translucent chrome bar over the chosen entry, which keeps about a
-        // third of the picture's light under it and adds its own, pale blue at the top entries
-        // and dim at the lower ones. Bright warm letters turned grey under it, the chosen entry
-        // dimmer than the rest; letters of a quiet blue, of about the bar's own colour, come out
-        // under it about as bright as they are elsewhere, so the bar's sheen marks the choice.
+        // The game lays a translucent chrome bar over the chosen entry: 60 % of the picture
+        // and 40 % of the bar, which reflects the chrome map's softbox, near white at every
+        // entry. Letters as bright as the bar would come out dimmer under it than elsewhere;
+        // these, a little darker than the bar, come out brighter, so the chosen entry is lit.
         TextLook look;
         look.fill = linearGradient(
             0, capTop, 0, capTop + style.capHeight,
-            {{0.0f, hexColor(0x8aa4e8)}, {0.45f, hexColor(0x6688dd)}, {1.0f, hexColor(0x4a66cc)}});
+            {{0.0f, hexColor(0xc4d4ff)}, {0.45f, hexColor(0x9cb4f0)}, {1.0f, hexColor(0x7890e0)}});
         look.outline = hexColor(0x0a0420);
         look.outlineRadius = 4.0f;
         look.shadow = hexColor(0x000000, 0.75f);
@@ -259,9 +258,8 @@ Canvas paintMenuMockup(const Canvas& menu, int entry) {
     const float half = px(BAR_HEIGHT) * 0.5f;
     const Paint chrome = linearGradient(0, centre - half, 0, centre + half,
                                         {{0.0f, hexColor(0xeaf4ff, CHROME_ALPHA)},
-                                         {0.45f, hexColor(0x4f8fd8, CHROME_ALPHA)},
-                                         {0.5f, hexColor(0x1a1714, CHROME_ALPHA)},
-                                         {1.0f, hexColor(0x8a7c6c, CHROME_ALPHA)}});
+                                         {0.5f, hexColor(0xdce8ff, CHROME_ALPHA)},
+                                         {1.0f, hexColor(0xb8c8e8, CHROME_ALPHA)}});
     screen.fillShape(
         roundedRectShape(px(BAR_LEFT), centre - half, px(BAR_RIGHT), centre + half, 0.0f), chrome);
     for (float tx : TORUS_X)

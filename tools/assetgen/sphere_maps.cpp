@@ -115,6 +115,12 @@ Canvas paintChromeMap() {
     const Direction sun = normalised(-0.5f, 0.55f, 0.65f);
     const Direction window = normalised(0.7f, 0.35f, 0.1f);
     const Direction back = normalised(-0.3f, 0.25f, -0.9f);
+    // A broad light behind the viewer, just below the horizon: what a face turned to the
+    // viewer reflects, so the menu's bar shines alike at every entry, not dark at the lower ones.
+    const Direction softbox = normalised(0.0f, -0.28f, 1.0f);
+    const Rgba softboxTint = hexColor(0xdce8ff);
+    constexpr float SOFTBOX_SHARPNESS = 12.0f;
+    constexpr float SOFTBOX_STRENGTH = 0.9f;
     constexpr float SUN_CORE = 400.0f;
     constexpr float SUN_HALO = 25.0f;
     constexpr float WINDOW_SHARPNESS = 120.0f;
@@ -150,6 +156,8 @@ Canvas paintChromeMap() {
         c = addLight(c, white, lightLobe(sun, rx, ry, rz, SUN_CORE));
         c = addLight(c, white, WINDOW_STRENGTH * lightLobe(window, rx, ry, rz, WINDOW_SHARPNESS));
         c = addLight(c, skyMid, BACK_STRENGTH * lightLobe(back, rx, ry, rz, BACK_SHARPNESS));
+        c = addLight(c, softboxTint,
+                     SOFTBOX_STRENGTH * lightLobe(softbox, rx, ry, rz, SOFTBOX_SHARPNESS));
         return c;
     };
     // The rim of the ball reflects the horizon behind it.
