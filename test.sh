@@ -9,6 +9,7 @@
 # $ZORBLAX_ASAN_BUILD_DIR and $ZORBLAX_FUZZ_BUILD_DIR.
 set -euo pipefail
 cd "$(dirname "$0")"
+repo=$PWD
 tools/install_deps.sh test
 
 jobs=$(nproc)
@@ -29,9 +30,11 @@ for tool in assetgen soundgen; do
 done
 
 # Any sanitizer report fails its test, and so does a leak at the exit of a test or
-# of the game that a window test started (which inherits these options).
+# of the game that a window test started (which inherits these options). Tests
+# whose only fault was LeakSanitizer's own tracer crashing at exit run once more.
 cmake -S . -B "$asan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORBLAX_SANITIZE=ON >/dev/null
 cmake --build "$asan_build" -j"$jobs"
-(source tools/sanitizer/env.sh && cd "$asan_build" && ctest --output-on-failure -j"$jobs")
+(source tools/sanitizer/env.sh && cd "$asan_build" &&
+  { ctest --output-on-failure -j"$jobs" || "$repo/tools/sanitizer/rerun_tracer_crashes.sh"; })
 
 tools/fuzz.sh "$fuzz_seconds"
