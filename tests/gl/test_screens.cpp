@@ -9,6 +9,7 @@
 #include "render/tile_font.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/gl/gl_test_environment.h"
+#include "tests/gl/text_screen_test.h"
 #include "tests/support/temp_directory.h"
 
 #include <GL/freeglut.h>
@@ -141,24 +142,16 @@ void expectDark(const Screenshot& shot, const std::vector<Area>& areas) {
     }
 }
 
-class ScreensTest : public ::testing::Test {
+class ScreensTest : public TextScreenTest {
   protected:
-    static void SetUpTestSuite() {
-        smallFont.buildLists();
-        largeFont.buildLists();
-    }
-
     void SetUp() override {
-        fakePlatform::reset();
+        startAsTheGameDoes();
         fakePlatform::setTime(START_TIME);
-        highScores.loadOrCreate();
         lastScore = 0;
         // As after an earlier name entry, long finished.
         nameEntryOpened = true;
         lastNameKeyTime = START_TIME - KEY_GUARD_MS * 10;
         colourPhase = 0.0f;
-        glColor3f(1.0f, 1.0f, 1.0f);
-        pumpWindowEvents();
     }
 
     void TearDown() override {

@@ -15,6 +15,7 @@
 #include "render/tile_font.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/gl/gl_test_environment.h"
+#include "tests/gl/text_screen_test.h"
 #include "tests/support/temp_directory.h"
 
 #include <GL/freeglut.h>
@@ -139,20 +140,12 @@ class StillScreenRun {
 
 StillScreenRun* StillScreenRun::current = nullptr;
 
-class StillScreensTest : public ::testing::Test {
+class StillScreensTest : public TextScreenTest {
   protected:
-    static void SetUpTestSuite() {
-        smallFont.buildLists();
-        largeFont.buildLists();
-    }
-
     void SetUp() override {
-        fakePlatform::reset();
-        highScores.loadOrCreate();
+        startAsTheGameDoes();
         // Equals the default table's last entry: the game over enters nowhere.
         lastScore = 100;
-        glColor3f(1.0f, 1.0f, 1.0f);
-        pumpWindowEvents();
         reshape(GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT);
     }
 

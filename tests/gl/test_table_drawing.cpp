@@ -11,6 +11,7 @@
 #include "render/tile_font.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/gl/gl_test_environment.h"
+#include "tests/gl/text_screen_test.h"
 #include "tests/support/temp_directory.h"
 
 #include <GL/gl.h>
@@ -63,19 +64,11 @@ Screenshot tableShown() {
     return readFrontBuffer();
 }
 
-class TableDrawingTest : public ::testing::Test {
+class TableDrawingTest : public TextScreenTest {
   protected:
-    static void SetUpTestSuite() {
-        smallFont.buildLists();
-        largeFont.buildLists();
-    }
-
     void SetUp() override {
-        fakePlatform::reset();
-        highScores.loadOrCreate();
+        startAsTheGameDoes();
         resetTable();
-        glColor3f(1.0f, 1.0f, 1.0f);
-        pumpWindowEvents();
         reshape(GL_TEST_WINDOW_WIDTH, GL_TEST_WINDOW_HEIGHT);
     }
 
