@@ -280,6 +280,10 @@ constexpr int ENTRY_ROWS[] = {262, 384, 502, 621};
 constexpr int TORUS_COLUMN = 145;
 constexpr int TORUS_RADIUS = 30;
 
+std::string committedJournal(const std::string& name) {
+    return std::string(ZORBLAX_JOURNALS_DIR) + "/" + name;
+}
+
 int highlightedEntry(const Screenshot& shot) {
     const PictureArea p = pictureOf(shot);
     const int column = p.x + TORUS_COLUMN * p.width / SCREEN_WIDTH;

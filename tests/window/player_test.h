@@ -89,6 +89,11 @@ constexpr int NO_ENTRY = -1;
 // The menu entry beside which the chrome tori spin, or NO_ENTRY.
 int highlightedEntry(const Screenshot& shot);
 
+// The journal every run keeps of itself, in the game's folder.
+constexpr const char* LAST_RUN = "last-run.zbj";
+// One of the committed journals of tests/journals/, by its file name.
+std::string committedJournal(const std::string& name);
+
 // High-score files: ten entries of a little-endian score and a 16-byte name.
 constexpr int TABLE_BYTES = 200;
 constexpr int ENTRY_BYTES = 20;

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr const char* LAST_RUN = "last-run.zbj";
 constexpr const char* LOCK_LINE = "Unable to save data.dat: another copy of the game holds "
                                   "data.dat.lock; the entry is saved with the next save";
 // Far beyond the save's wait for the lock, for a slow machine.

@@ -3,6 +3,7 @@
 // scores and table; the committed journals replay in every build; broken or
 // edited journals end with their line and status.
 #include "platform/journal/journal_format.h"
+#include "tests/support/temp_directory.h"
 #include "tests/window/player_test.h"
 
 #include <algorithm>
@@ -26,12 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* LAST_RUN = "last-run.zbj";
 constexpr int VERIFY_TIMEOUT_MS = 240000;
-
-std::string committedJournal(const std::string& name) {
-    return std::string(ZORBLAX_JOURNALS_DIR) + "/" + name;
-}
 
 // The folder's files but the game's captured output (".stdout", ".stderr").
 std::set<std::string> filesIn(const GameFolder& folder) {
@@ -43,11 +39,6 @@ std::set<std::string> filesIn(const GameFolder& folder) {
         }
     }
     return names;
-}
-
-std::string readFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string lastLine(const std::string& output) {

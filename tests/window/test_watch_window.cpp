@@ -5,6 +5,7 @@
 // player's files are as they were afterwards, and the session's own journal
 // verifies without the kept journals. The idle menu's demo, and the viewer's
 // keys of --replay.
+#include "tests/support/temp_directory.h"
 #include "tests/window/player_test.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* LAST_RUN = "last-run.zbj";
 constexpr const char* TABLE = "data.dat";
 constexpr const char* SETTINGS_IN_CONFIG = "zorblax/settings.conf";
 constexpr const char* DEMO_JOURNAL = "demo.zbj";
@@ -85,15 +85,6 @@ const TableRow ROWS_OF_TABLE[TABLE_ROWS] = {
 const std::vector<int> KEPT_ENTRIES = {BEST, ROWS, MISSING, TRUNCATED, NEWER, FOREIGN, SHORT};
 // Where the format's version is in a journal's header.
 constexpr std::size_t VERSION_OFFSET = 8;
-
-std::string committedJournal(const std::string& name) {
-    return std::string(ZORBLAX_JOURNALS_DIR) + "/" + name;
-}
-
-std::string readFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The kept journal's name, as the game names it: lower-case letters and digits
 // as they are (the names here have nothing else).
